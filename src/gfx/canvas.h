@@ -1,0 +1,75 @@
+// CColor and CCanvas: a CPU-side pixel buffer that the program draws into with
+// plain stores, handed whole to SDL once per frame by Present.
+#pragma once
+
+#include <cstdint>
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+// One pixel in SDL_PIXELFORMAT_ARGB8888: the bytes lie in memory as blue, green,
+// red, alpha, so a little-endian word reads 0xAARRGGBB. Exactly four bytes: the
+// buffer goes to SDL as raw memory in that layout.
+struct CColor {
+    std::uint8_t b, g, r, a;
+
+    constexpr CColor(std::uint8_t red = 0, std::uint8_t green = 0, std::uint8_t blue = 0,
+                     std::uint8_t alpha = 255)
+        : b(blue), g(green), r(red), a(alpha) {}
+    // From a packed 0xAARRGGBB word.
+    constexpr explicit CColor(std::uint32_t argb)
+        : b(static_cast<std::uint8_t>(argb)),
+          g(static_cast<std::uint8_t>(argb >> 8)),
+          r(static_cast<std::uint8_t>(argb >> 16)),
+          a(static_cast<std::uint8_t>(argb >> 24)) {}
+
+    // The packed 0xAARRGGBB word.
+    constexpr std::uint32_t Word() const {
+        return static_cast<std::uint32_t>(a) << 24 | static_cast<std::uint32_t>(r) << 16 |
+               static_cast<std::uint32_t>(g) << 8 | b;
+    }
+};
+static_assert(sizeof(CColor) == 4, "CColor must be one 32-bit pixel");
+
+// The window, its renderer, one streaming-size texture and the pixel buffer.
+// Lifecycle: Init (SDL, window, renderer) -> CreateBuffer (texture, zeroed
+// buffer) -> drawing, Clear and Present -> Close (releases all, quits SDL).
+// Any SDL failure ends the process through CSDL's fatal line.
+//
+// Drawing writes straight into pixels and neither clips nor tests coordinates:
+// callers keep every pixel inside [0, width) x [0, height) and call only once a
+// buffer exists.
+class CCanvas {
+public:
+    int width = 0;
+    int height = 0;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    CColor* pixels = nullptr;  // row-major, stride width; null until CreateBuffer
+
+    // Initialises SDL (timer and video), opens a shown w x h window titled
+    // title, placed by the system, and an accelerated renderer without vsync.
+    void Init(const char* title, int w, int h);
+    // Creates the ARGB8888 static texture and the zeroed pixel buffer. A buffer
+    // that cannot be allocated is fatal, like a failed SDL call.
+    void CreateBuffer();
+    // With a buffer: fills it with colour, no SDL call. Without: clears the
+    // renderer in that colour.
+    void Clear(CColor colour);
+    // Uploads the buffer (if any) to the texture, copies it over the window and
+    // presents. No vsync wait.
+    void Present();
+    // Frees the buffer and texture (if any), the renderer and the window, then
+    // shuts SDL down.
+    void Close();
+
+    int Index(int x, int y) const { return y * width + x; }
+    void SetPixel(int x, int y, CColor colour) { pixels[Index(x, y)] = colour; }
+    CColor GetPixel(int x, int y) const { return pixels[Index(x, y)]; }
+    // Fills the half-open rectangle [x1, x2) x [y1, y2); nothing when empty.
+    void FillRect(int x1, int y1, int x2, int y2, CColor colour);
+};
+
+extern CCanvas canvas;

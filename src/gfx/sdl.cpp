@@ -1,0 +1,78 @@
+#include "sdl.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+CSDL sdl;
+
+namespace {
+
+// SDL reports failure as a non-zero result or a null handle.
+void CheckZero(int result, const char* where) {
+    if (result != 0) sdl.Error(where);
+}
+
+template <typename T>
+T* CheckHandle(T* handle, const char* where) {
+    if (handle == nullptr) sdl.Error(where);
+    return handle;
+}
+
+}  // namespace
+
+void CSDL::Error(const char* where) { Fatal(where, SDL_GetError()); }
+
+void CSDL::Fatal(const char* where, const char* text) {
+    std::printf("Error in %s : %s\n", where, text);
+    std::exit(1);
+}
+
+void CSDL::Init(Uint32 flags) { CheckZero(SDL_Init(flags), "CSDL::Init"); }
+
+SDL_Window* CSDL::CreateWindow(const char* title, int x, int y, int w, int h, Uint32 flags) {
+    return CheckHandle(SDL_CreateWindow(title, x, y, w, h, flags), "CSDL::CreateWindow");
+}
+
+void CSDL::DestroyWindow(SDL_Window* window) { SDL_DestroyWindow(window); }
+
+SDL_Renderer* CSDL::CreateRenderer(SDL_Window* window, int index, Uint32 flags) {
+    return CheckHandle(SDL_CreateRenderer(window, index, flags), "CSDL::CreateRenderer");
+}
+
+void CSDL::DestroyRenderer(SDL_Renderer* renderer) { SDL_DestroyRenderer(renderer); }
+
+void CSDL::Quit() { SDL_Quit(); }
+
+void CSDL::Delay(Uint32 ms) { SDL_Delay(ms); }
+
+int CSDL::PollEvent(SDL_Event* event) { return SDL_PollEvent(event); }
+
+void CSDL::SetRenderDrawColor(SDL_Renderer* renderer, Uint8 r, Uint8 g, Uint8 b, Uint8 a) {
+    CheckZero(SDL_SetRenderDrawColor(renderer, r, g, b, a), "CSDL::SetRenderDrawColor");
+}
+
+void CSDL::RenderClear(SDL_Renderer* renderer) {
+    CheckZero(SDL_RenderClear(renderer), "CSDL::RenderClear");
+}
+
+void CSDL::RenderPresent(SDL_Renderer* renderer) { SDL_RenderPresent(renderer); }
+
+SDL_Texture* CSDL::CreateTexture(SDL_Renderer* renderer, Uint32 format, int access, int w, int h) {
+    return CheckHandle(SDL_CreateTexture(renderer, format, access, w, h), "CSDL::CreateTexture");
+}
+
+void CSDL::UpdateTexture(SDL_Texture* texture, const SDL_Rect* rect, const void* pixels,
+                         int pitch) {
+    CheckZero(SDL_UpdateTexture(texture, rect, pixels, pitch), "CSDL::UpdateTexture");
+}
+
+void CSDL::DestroyTexture(SDL_Texture* texture) { SDL_DestroyTexture(texture); }
+
+void CSDL::RenderCopy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* srcrect,
+                      const SDL_Rect* dstrect) {
+    CheckZero(SDL_RenderCopy(renderer, texture, srcrect, dstrect), "CSDL::RenderCopy");
+}
+
+Uint64 CSDL::GetPerformanceCounter() { return SDL_GetPerformanceCounter(); }
+
+Uint64 CSDL::GetPerformanceFrequency() { return SDL_GetPerformanceFrequency(); }
