@@ -15,4 +15,7 @@ run_suite() {
 echo "== Release build"
 run_suite build -DCMAKE_BUILD_TYPE=Release
 echo "== Sanitizer build"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+export LSAN_OPTIONS=suppressions=$PWD/tests/sanitizer/lsan.supp:print_suppressions=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DHALVARINE_SANITIZE=ON
