@@ -1,0 +1,53 @@
+#include "ensemble_command.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "csv_writer.h"
+#include "ensemble.h"
+#include "ensemble_summary.h"
+#include "lab_error.h"
+#include "output_file.h"
+#include "progress.h"
+#include "svg_plot.h"
+
+int RunEnsembleCommand(const EnsembleCommandOptions& options) {
+    const std::optional<Seed> from = ParseStartSecond(options.from);
+    if (!from)
+        throw CLabError(EXIT_USAGE, "--from: '" + options.from +
+                                        "' is neither a second (0 to 4294967295) nor a UTC date "
+                                        "YYYY-MM-DD HH:MM:SS");
+    if (static_cast<std::uint64_t>(*from) + static_cast<std::uint64_t>(options.count) > SEED_COUNT)
+        throw CLabError(EXIT_USAGE, "--count: the seconds run past 4294967295");
+
+    auto csv = options.csv.empty() ? nullptr : std::make_unique<COutputFile>(options.csv);
+    auto plot = options.plot.empty() ? nullptr : std::make_unique<COutputFile>(options.plot);
+
+    EnsembleOptions plan;
+    plan.from = *from;
+    plan.count = options.count;
+    plan.jobs = std::min(options.jobs, options.count);
+    plan.maxFrames = options.maxFrames;
+    CProgress progress(options.count);
+    const EnsembleResult result = RunEnsemble(plan, [&](int done) { progress.Update(done); });
+    progress.Finish();
+
+    PrintSummary(stdout, Summarise(result.runs), result.seconds, plan.jobs);
+    std::fflush(stdout);
+    if (csv != nullptr) {
+        WriteEnsembleCsv(csv->Stream(), result.runs);
+        csv->Commit();
+    }
+    if (plot != nullptr) {
+        const std::string title = std::to_string(options.count) + " Halvarine runs started from " +
+                                  FormatUtcDate(*from) + " UTC";
+        WriteHistogramPlot(plot->Stream(), result.runs, title);
+        plot->Commit();
+    }
+    if (result.interrupted) {
+        std::fprintf(stderr, "halvarine-lab: interrupted: %zu of %d runs finished\n", result.runs.size(),
+                     options.count);
+        return EXIT_INTERRUPTED;
+    }
+    return 0;
+}

@@ -1,0 +1,12 @@
+// Ctrl-C for the lab's long loops: the handler only notes the signal, and the
+// loops look at the note between runs or frames, so that they can finish the
+// files of what is done and leave with EXIT_INTERRUPTED.
+#pragma once
+
+// Replaces SIGINT's default action with the note. Called once by main.
+void InstallInterruptHandler();
+
+bool Interrupted();
+
+// Back to the default action; workers of an ensemble call it after fork.
+void RestoreDefaultInterrupt();

@@ -1,0 +1,110 @@
+// halvarine-lab: replays any Halvarine run exactly from its start second,
+// exports its pictures, animation, table and plot, and runs ensembles of many
+// start seconds headless. The window program itself stays as it is.
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <cstdint>
+#include <cstdio>
+#include <thread>
+
+#include "ensemble_command.h"
+#include "interrupt.h"
+#include "lab_error.h"
+#include "replay_command.h"
+
+namespace {
+
+constexpr std::int64_t LAST_SEED = 4294967295;
+constexpr int MOST_FRAMES = 1000000000;
+
+const CLI::Validator UTC_DATE(
+    [](std::string& text) {
+        return ParseUtcDate(text) ? std::string()
+                                  : "'" + text + "' is not a UTC date YYYY-MM-DD HH:MM:SS from 1970 to 2106";
+    },
+    "DATE", "UTC date");
+
+int Cores() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores > 0 ? static_cast<int>(cores) : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Replays Halvarine runs exactly, exports their pictures and plots, runs ensembles.",
+                 "halvarine-lab"};
+    app.require_subcommand(1);
+
+    ReplayOptions replay;
+    std::string at;
+    std::int64_t seed = -1;
+    CLI::App* replayCommand =
+        app.add_subcommand("replay", "Print the window's statistics lines for one start second");
+    CLI::Option* atOption =
+        replayCommand->add_option("--at", at, "Start second as a UTC date, \"YYYY-MM-DD HH:MM:SS\"")
+            ->check(UTC_DATE);
+    CLI::Option* seedOption =
+        replayCommand->add_option("--seed", seed, "Start second as the number the window passes to srand")
+            ->check(CLI::Range(std::int64_t{0}, LAST_SEED));
+    atOption->excludes(seedOption);
+    replayCommand->add_option("--frames", replay.frames, "Most frames to run")
+        ->check(CLI::Range(1, MOST_FRAMES))
+        ->capture_default_str();
+    CLI::Option* pngOption =
+        replayCommand->add_option("--png", replay.png, "Write the window's picture at the end as PNG");
+    replayCommand->add_option("--png-frame", replay.pngFrame, "With --png: the picture presented at the end of frame K")
+        ->check(CLI::Range(1, MOST_FRAMES))
+        ->needs(pngOption);
+    CLI::Option* gifOption =
+        replayCommand->add_option("--gif", replay.gif, "Write the presented pictures as an animated GIF");
+    replayCommand->add_option("--every", replay.every, "With --gif: every N-th presented picture")
+        ->check(CLI::Range(1, MOST_FRAMES))
+        ->needs(gifOption);
+    replayCommand->add_option("--csv", replay.csv, "Write one row per frame as CSV");
+    replayCommand->add_option("--plot", replay.plot, "Write likeness and unhappy share per frame as SVG");
+
+    EnsembleCommandOptions ensemble;
+    ensemble.jobs = Cores();
+    CLI::App* ensembleCommand =
+        app.add_subcommand("ensemble", "Run many consecutive start seconds and summarise them");
+    ensembleCommand->add_option("--from", ensemble.from, "First start second: a number or a UTC date")
+        ->required();
+    ensembleCommand->add_option("--count", ensemble.count, "Number of consecutive start seconds")
+        ->required()
+        ->check(CLI::Range(1, MOST_FRAMES));
+    ensembleCommand->add_option("--jobs", ensemble.jobs, "Worker processes")
+        ->check(CLI::Range(1, 1024))
+        ->capture_default_str();
+    ensembleCommand->add_option("--max-frames", ensemble.maxFrames, "Most frames per run")
+        ->check(CLI::Range(1, MOST_FRAMES))
+        ->capture_default_str();
+    ensembleCommand->add_option("--csv", ensemble.csv, "Write one row per start second as CSV");
+    ensembleCommand->add_option("--plot", ensemble.plot, "Write a histogram of frames to convergence as SVG");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        std::fprintf(stderr, "halvarine-lab: %s\n", e.what());
+        return EXIT_USAGE;
+    }
+
+    InstallInterruptHandler();
+    try {
+        if (*replayCommand) {
+            if (at.empty() == (seed < 0))
+                throw CLabError(EXIT_USAGE, "replay: give the start second as either --at DATE or --seed N");
+            replay.seed = at.empty() ? static_cast<Seed>(seed) : *ParseUtcDate(at);
+            return RunReplay(replay);
+        }
+        return RunEnsembleCommand(ensemble);
+    } catch (const CLabError& e) {
+        std::fprintf(stderr, "halvarine-lab: %s\n", e.what());
+        return e.Status();
+    }
+}
