@@ -1,0 +1,299 @@
+#include "fake_sdl.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ostream>
+
+namespace fake_sdl {
+namespace {
+
+constexpr std::size_t ERROR_SIZE = 128;
+constexpr std::size_t SCRIPT_CAPACITY = 16;
+constexpr std::size_t HANDLE_COUNT = 4096;
+constexpr Uint64 DEFAULT_FREQUENCY = 1000000;
+
+// Counter or frequency readings: the next scripted value, then the last again.
+struct Script {
+    std::array<Uint64, SCRIPT_CAPACITY> values{};
+    std::size_t size = 0;
+    std::size_t next = 0;
+    Uint64 last = 0;
+
+    void Set(std::initializer_list<Uint64> readings, const char* what) {
+        if (readings.size() > SCRIPT_CAPACITY) {
+            std::fprintf(stderr, "fake_sdl: more than %zu %s readings\n", SCRIPT_CAPACITY, what);
+            std::abort();
+        }
+        size = 0;
+        next = 0;
+        for (Uint64 value : readings) values[size++] = value;
+    }
+    Uint64 Take() {
+        if (next < size) last = values[next++];
+        return last;
+    }
+};
+
+struct State {
+    std::array<Call, LOG_CAPACITY> log;
+    std::size_t logSize = 0;
+    bool overflowed = false;
+    std::array<std::size_t, FN_COUNT> counts{};
+
+    bool failPending = false;
+    Fn failFn = Fn::Init;
+    std::array<char, ERROR_SIZE> error{};
+
+    std::array<SDL_Event, EVENT_CAPACITY> events{};
+    std::size_t eventHead = 0;
+    std::size_t eventCount = 0;
+
+    Script counter;
+    Script frequency;
+
+};
+
+State state;
+// Not reset: handles made before and after a Reset stay distinct.
+std::size_t handlesMade = 0;
+
+// Handles point into this array, one element per handle made, so they are
+// distinct, non-null and never dereferenced by anyone.
+unsigned char handleStore[HANDLE_COUNT];
+
+void Record(Fn fn, std::initializer_list<std::int64_t> args, const char* title = nullptr) {
+    ++state.counts[static_cast<std::size_t>(fn)];
+    if (state.logSize == LOG_CAPACITY) {
+        state.overflowed = true;
+        return;
+    }
+    Call& call = state.log[state.logSize++];
+    call.fn = fn;
+    call.args.fill(0);
+    std::size_t i = 0;
+    for (std::int64_t arg : args) call.args[i++] = arg;
+    call.title.fill('\0');
+    if (title != nullptr) std::strncpy(call.title.data(), title, TITLE_SIZE - 1);
+}
+
+// True when the test asked this call to fail; the request is used up.
+bool Failing(Fn fn) {
+    if (!state.failPending || state.failFn != fn) return false;
+    state.failPending = false;
+    return true;
+}
+
+template <typename T>
+T* MakeHandle(Fn fn) {
+    if (Failing(fn)) return nullptr;
+    return reinterpret_cast<T*>(&handleStore[handlesMade++ % HANDLE_COUNT]);
+}
+
+int Result(Fn fn) { return Failing(fn) ? -1 : 0; }
+
+constexpr const char* NAMES[FN_COUNT] = {
+    "SDL_Init",          "SDL_CreateWindow",    "SDL_DestroyWindow",
+    "SDL_CreateRenderer", "SDL_DestroyRenderer", "SDL_Quit",
+    "SDL_Delay",         "SDL_PollEvent",       "SDL_SetRenderDrawColor",
+    "SDL_RenderClear",   "SDL_RenderPresent",   "SDL_CreateTexture",
+    "SDL_UpdateTexture", "SDL_DestroyTexture",  "SDL_RenderCopy",
+    "SDL_GetPerformanceCounter", "SDL_GetPerformanceFrequency", "SDL_GetError",
+};
+
+}  // namespace
+
+const char* Name(Fn fn) { return NAMES[static_cast<std::size_t>(fn)]; }
+
+Call Call::Of(Fn fn, std::initializer_list<std::int64_t> args, const char* title) {
+    Call call;
+    call.fn = fn;
+    std::size_t i = 0;
+    for (std::int64_t arg : args) call.args[i++] = arg;
+    if (title != nullptr) std::strncpy(call.title.data(), title, TITLE_SIZE - 1);
+    return call;
+}
+
+bool operator==(const Call& a, const Call& b) {
+    return a.fn == b.fn && a.args == b.args && a.title == b.title;
+}
+
+std::ostream& operator<<(std::ostream& out, const Call& call) {
+    out << Name(call.fn) << '(';
+    const char* separator = "";
+    if (call.fn == Fn::CreateWindow) {
+        out << '"' << call.title.data() << '"';
+        separator = ", ";
+    }
+    std::size_t used = MAX_ARGS;
+    while (used > 0 && call.args[used - 1] == 0) --used;
+    // Flags, formats and addresses read best in hex; sizes and indices in decimal.
+    constexpr std::int64_t HEX_FROM = 0x10000;
+    for (std::size_t i = 0; i < used; ++i) {
+        const std::int64_t arg = call.args[i];
+        out << separator;
+        if (arg >= HEX_FROM) {
+            out << "0x" << std::hex << arg << std::dec;
+        } else {
+            out << arg;
+        }
+        separator = ", ";
+    }
+    return out << ')';
+}
+
+void Reset() {
+    state.logSize = 0;
+    state.overflowed = false;
+    state.counts.fill(0);
+    state.failPending = false;
+    state.error.fill('\0');
+    state.eventHead = 0;
+    state.eventCount = 0;
+    state.counter = Script{};
+    state.frequency = Script{};
+    state.frequency.last = DEFAULT_FREQUENCY;
+}
+
+std::vector<Call> Log() {
+    return std::vector<Call>(state.log.begin(),
+                             state.log.begin() + static_cast<std::ptrdiff_t>(state.logSize));
+}
+
+bool Overflowed() { return state.overflowed; }
+
+std::size_t Count(Fn fn) { return state.counts[static_cast<std::size_t>(fn)]; }
+
+void FailNext(Fn fn, const char* text) {
+    state.failPending = true;
+    state.failFn = fn;
+    state.error.fill('\0');
+    std::strncpy(state.error.data(), text, ERROR_SIZE - 1);
+}
+
+void PushEvent(const SDL_Event& event) {
+    if (state.eventCount == EVENT_CAPACITY) {
+        std::fprintf(stderr, "fake_sdl: more than %zu queued events\n", EVENT_CAPACITY);
+        std::abort();
+    }
+    state.events[(state.eventHead + state.eventCount++) % EVENT_CAPACITY] = event;
+}
+
+SDL_Event QuitEvent() {
+    SDL_Event event{};
+    event.type = SDL_QUIT;
+    return event;
+}
+
+SDL_Event MouseMotionEvent(Sint32 x, Sint32 y) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.x = x;
+    event.motion.y = y;
+    return event;
+}
+
+SDL_Event KeyDownEvent() {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.sym = SDLK_SPACE;
+    return event;
+}
+
+void ScriptCounter(std::initializer_list<Uint64> readings) {
+    state.counter.Set(readings, "counter");
+}
+
+void ScriptFrequency(std::initializer_list<Uint64> readings) {
+    state.frequency.Set(readings, "frequency");
+}
+
+}  // namespace fake_sdl
+
+using fake_sdl::Arg;
+using fake_sdl::Fn;
+using fake_sdl::Record;
+
+extern "C" {
+
+int SDL_Init(Uint32 flags) {
+    Record(Fn::Init, {flags});
+    return fake_sdl::Result(Fn::Init);
+}
+
+SDL_Window* SDL_CreateWindow(const char* title, int x, int y, int w, int h, Uint32 flags) {
+    Record(Fn::CreateWindow, {x, y, w, h, flags}, title);
+    return fake_sdl::MakeHandle<SDL_Window>(Fn::CreateWindow);
+}
+
+void SDL_DestroyWindow(SDL_Window* window) { Record(Fn::DestroyWindow, {Arg(window)}); }
+
+SDL_Renderer* SDL_CreateRenderer(SDL_Window* window, int index, Uint32 flags) {
+    Record(Fn::CreateRenderer, {Arg(window), index, flags});
+    return fake_sdl::MakeHandle<SDL_Renderer>(Fn::CreateRenderer);
+}
+
+void SDL_DestroyRenderer(SDL_Renderer* renderer) { Record(Fn::DestroyRenderer, {Arg(renderer)}); }
+
+void SDL_Quit(void) { Record(Fn::Quit, {}); }
+
+void SDL_Delay(Uint32 ms) { Record(Fn::Delay, {ms}); }
+
+int SDL_PollEvent(SDL_Event* event) {
+    Record(Fn::PollEvent, {});
+    auto& state = fake_sdl::state;
+    if (state.eventCount == 0) return 0;
+    // As in SDL, a null event only asks whether one is pending.
+    if (event == nullptr) return 1;
+    *event = state.events[state.eventHead];
+    state.eventHead = (state.eventHead + 1) % fake_sdl::EVENT_CAPACITY;
+    --state.eventCount;
+    return 1;
+}
+
+int SDL_SetRenderDrawColor(SDL_Renderer* renderer, Uint8 r, Uint8 g, Uint8 b, Uint8 a) {
+    Record(Fn::SetRenderDrawColor, {Arg(renderer), r, g, b, a});
+    return fake_sdl::Result(Fn::SetRenderDrawColor);
+}
+
+int SDL_RenderClear(SDL_Renderer* renderer) {
+    Record(Fn::RenderClear, {Arg(renderer)});
+    return fake_sdl::Result(Fn::RenderClear);
+}
+
+void SDL_RenderPresent(SDL_Renderer* renderer) { Record(Fn::RenderPresent, {Arg(renderer)}); }
+
+SDL_Texture* SDL_CreateTexture(SDL_Renderer* renderer, Uint32 format, int access, int w, int h) {
+    Record(Fn::CreateTexture, {Arg(renderer), format, access, w, h});
+    return fake_sdl::MakeHandle<SDL_Texture>(Fn::CreateTexture);
+}
+
+int SDL_UpdateTexture(SDL_Texture* texture, const SDL_Rect* rect, const void* pixels, int pitch) {
+    Record(Fn::UpdateTexture, {Arg(texture), Arg(rect), Arg(pixels), pitch});
+    return fake_sdl::Result(Fn::UpdateTexture);
+}
+
+void SDL_DestroyTexture(SDL_Texture* texture) { Record(Fn::DestroyTexture, {Arg(texture)}); }
+
+int SDL_RenderCopy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* srcrect,
+                   const SDL_Rect* dstrect) {
+    Record(Fn::RenderCopy, {Arg(renderer), Arg(texture), Arg(srcrect), Arg(dstrect)});
+    return fake_sdl::Result(Fn::RenderCopy);
+}
+
+Uint64 SDL_GetPerformanceCounter(void) {
+    Record(Fn::GetPerformanceCounter, {});
+    return fake_sdl::state.counter.Take();
+}
+
+Uint64 SDL_GetPerformanceFrequency(void) {
+    Record(Fn::GetPerformanceFrequency, {});
+    return fake_sdl::state.frequency.Take();
+}
+
+const char* SDL_GetError(void) {
+    Record(Fn::GetError, {});
+    return fake_sdl::state.error.data();
+}
+
+}  // extern "C"

@@ -1,0 +1,113 @@
+// Fake SDL 2 behind the link seam: halvarine_gfx is compiled against SDL's
+// headers but not linked to SDL, so a test that links halvarine_fake_sdl gets
+// these definitions of every SDL function that src/gfx calls instead of the
+// real ones. No window opens and nothing sleeps.
+//
+// The fake records each call with its arguments, in order, returns non-null
+// handles distinct from the last 4096 made (across Reset), fails one chosen call on request, hands out scripted events
+// and counter readings. All of its state is static and fixed in size: recording
+// never allocates, so a test may count heap allocations across many frames.
+// Call Reset() before each test.
+//
+// All SDL functions live in fake_sdl.cpp alongside Reset(), so a test that
+// calls Reset() pulls them in whatever the order of libraries on the link line.
+#pragma once
+
+#include <SDL.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <iosfwd>
+#include <vector>
+
+namespace fake_sdl {
+
+// The SDL functions that the fake defines, one per SDL_<name>.
+enum class Fn : std::uint8_t {
+    Init,
+    CreateWindow,
+    DestroyWindow,
+    CreateRenderer,
+    DestroyRenderer,
+    Quit,
+    Delay,
+    PollEvent,
+    SetRenderDrawColor,
+    RenderClear,
+    RenderPresent,
+    CreateTexture,
+    UpdateTexture,
+    DestroyTexture,
+    RenderCopy,
+    GetPerformanceCounter,
+    GetPerformanceFrequency,
+    GetError,
+};
+constexpr std::size_t FN_COUNT = static_cast<std::size_t>(Fn::GetError) + 1;
+
+// The name of the SDL function, e.g. "SDL_CreateWindow".
+const char* Name(Fn fn);
+
+constexpr std::size_t MAX_ARGS = 6;
+constexpr std::size_t TITLE_SIZE = 32;
+
+// One recorded call. Arguments are stored in SDL's order as integers: handles
+// and other pointers by address (see Arg), unused slots 0. A window title is
+// copied into title (cut to TITLE_SIZE - 1 characters); its pointer is not kept.
+// SDL_PollEvent records no argument: its event record is the caller's local.
+struct Call {
+    Fn fn = Fn::Init;
+    std::array<std::int64_t, MAX_ARGS> args{};
+    std::array<char, TITLE_SIZE> title{};
+
+    // Builds an expected call for comparison with Log().
+    static Call Of(Fn fn, std::initializer_list<std::int64_t> args = {},
+                   const char* title = nullptr);
+};
+bool operator==(const Call& a, const Call& b);
+inline bool operator!=(const Call& a, const Call& b) { return !(a == b); }
+// Prints e.g. SDL_CreateRenderer(0x55d0c0a1b2c0, -1, 2), for test failures.
+std::ostream& operator<<(std::ostream& out, const Call& call);
+
+// A pointer argument as the log stores it.
+inline std::int64_t Arg(const void* pointer) {
+    return static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(pointer));
+}
+
+// Clears the log, the counts, any pending failure, the event queue and the
+// counter script. Never allocates.
+void Reset();
+
+// The calls since Reset, oldest first. The log keeps the first LOG_CAPACITY
+// calls; later ones only count (see Count and Overflowed).
+constexpr std::size_t LOG_CAPACITY = 4096;
+std::vector<Call> Log();
+bool Overflowed();
+// How many calls of fn since Reset, logged or not.
+std::size_t Count(Fn fn);
+
+// Makes the next call of fn fail: SDL_Init and the int-returning calls return
+// -1, the create calls return null, and SDL_GetError returns text from then on
+// (until Reset). Only the calls that SDL lets fail can be made to fail;
+// text is cut to 127 characters.
+void FailNext(Fn fn, const char* text);
+
+// Queues an event for SDL_PollEvent, which takes one per call and returns 0
+// once the queue is empty. Holds up to EVENT_CAPACITY events; more is a test
+// error and aborts.
+constexpr std::size_t EVENT_CAPACITY = 64;
+void PushEvent(const SDL_Event& event);
+SDL_Event QuitEvent();
+SDL_Event MouseMotionEvent(Sint32 x, Sint32 y);
+SDL_Event KeyDownEvent();
+
+// Scripts the readings of SDL_GetPerformanceCounter and
+// SDL_GetPerformanceFrequency: each call takes the next value; once the script
+// is used up the last value taken repeats. Before any script the counter reads
+// 0 and the frequency 1,000,000. Up to 16 values each; more aborts.
+void ScriptCounter(std::initializer_list<Uint64> readings);
+void ScriptFrequency(std::initializer_list<Uint64> readings);
+
+}  // namespace fake_sdl
