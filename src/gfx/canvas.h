@@ -32,7 +32,7 @@ struct CColor {
 };
 static_assert(sizeof(CColor) == 4, "CColor must be one 32-bit pixel");
 
-// The window, its renderer, one streaming-size texture and the pixel buffer.
+// The window, its renderer, one window-sized texture and the pixel buffer.
 // Lifecycle: Init (SDL, window, renderer) -> CreateBuffer (texture, zeroed
 // buffer) -> drawing, Clear and Present -> Close (releases all, quits SDL).
 // Any SDL failure ends the process through CSDL's fatal line.
@@ -70,6 +70,24 @@ public:
     CColor GetPixel(int x, int y) const { return pixels[Index(x, y)]; }
     // Fills the half-open rectangle [x1, x2) x [y1, y2); nothing when empty.
     void FillRect(int x1, int y1, int x2, int y2, CColor colour);
+    // Outlines the closed rectangle [x1, x2] x [y1, y2], corners taken as given:
+    // the rows y1 and y2 when x1 <= x2, the columns x1 and x2 strictly between
+    // them. Reversed corners thus draw only the sides (x reversed), only the
+    // rows (y reversed) or nothing (both).
+    void DrawRect(int x1, int y1, int x2, int y2, CColor colour);
+    // A one-pixel line including both end points, one pixel per step along the
+    // major axis (x on an exact diagonal); an exact half on the minor axis
+    // rounds towards (x2, y2), so A->B and B->A may differ. Coincident end
+    // points draw nothing.
+    //
+    // Unlike the other drawing operations these two test their input once per
+    // call: with no buffer, or either corner or end point outside the canvas,
+    // they draw nothing at all.
+    void DrawLine(int x1, int y1, int x2, int y2, CColor colour);
+
+private:
+    // True when a buffer exists and (x, y) lies in it.
+    bool Holds(int x, int y) const;
 };
 
 extern CCanvas canvas;
