@@ -90,7 +90,14 @@ int main(int argc, char** argv) {
     } catch (const CLI::CallForAllHelp& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        std::fprintf(stderr, "halvarine-lab: %s\n", e.what());
+        // A misspelt command is left over as an extra word, and CLI11 then only
+        // says that a command is missing.
+        const std::vector<std::string> extra = app.remaining();
+        if (app.get_subcommands().empty() && !extra.empty())
+            std::fprintf(stderr, "halvarine-lab: unknown %s '%s' (use replay or ensemble)\n",
+                         extra.front().rfind('-', 0) == 0 ? "option" : "command", extra.front().c_str());
+        else
+            std::fprintf(stderr, "halvarine-lab: %s\n", e.what());
         return EXIT_USAGE;
     }
 

@@ -1,0 +1,117 @@
+// Bad input and unwritable paths: one line naming the problem, the status for
+// its kind (2 usage, 1 I/O), nothing on standard output and no file left.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "lab_support.h"
+#include "output_file.h"
+
+namespace {
+
+class LabErrorsTest : public ScratchTest {
+protected:
+    // The first "@" in text stands for the scratch folder.
+    std::string InScratch(std::string text) const {
+        const std::size_t at = text.find('@');
+        if (at != std::string::npos) text.replace(at, 1, Dir());
+        return text;
+    }
+};
+
+struct ErrorCase {
+    std::vector<std::string> args;  // "@" at the start of an argument stands for the scratch folder
+    int status;
+    std::string message;
+};
+
+TEST_F(LabErrorsTest, EachBadInputGivesItsLineAndStatusAndNoFile) {
+    ASSERT_EQ(mkdir(Path("locked").c_str(), 0555), 0);
+    const ErrorCase cases[] = {
+        {{"replay", "--seed", "1", "--bogus"}, 2, "The following argument was not expected: --bogus"},
+        {{"--bogus"}, 2, "unknown option '--bogus'"},
+        {{"replay-all"}, 2, "unknown command 'replay-all'"},
+        {{}, 2, "A subcommand is required"},
+        {{"replay", "--csv", "@/a.csv"}, 2, "give the start second as either --at DATE or --seed N"},
+        {{"replay", "--at", "2024-02-30 10:00:00", "--csv", "@/a.csv"}, 2, "--at: '2024-02-30 10:00:00' is not a UTC date"},
+        {{"replay", "--at", "yesterday"}, 2, "--at: 'yesterday' is not a UTC date"},
+        {{"replay", "--seed", "-3"}, 2, "--seed: Value -3 not in range"},
+        {{"replay", "--seed", "4294967296"}, 2, "--seed: Value 4294967296 not in range"},
+        {{"replay", "--seed", "5", "--at", "2024-05-01 12:00:00"}, 2, "--at excludes --seed"},
+        {{"replay", "--seed", "5", "--frames", "0"}, 2, "--frames: Value 0 not in range"},
+        {{"replay", "--seed", "5", "--png-frame", "3"}, 2, "--png-frame requires --png"},
+        {{"replay", "--seed", "5", "--every", "3"}, 2, "--every requires --gif"},
+        {{"replay", "--seed", "5", "--frames", "10", "--png", "@/a.png", "--png-frame", "11"}, 2,
+         "--png-frame 11: the run presents only 10 pictures"},
+        {{"ensemble", "--from", "5", "--count", "-5"}, 2, "--count: Value -5 not in range"},
+        {{"ensemble", "--from", "5", "--count", "0"}, 2, "--count: Value 0 not in range"},
+        {{"ensemble", "--count", "5"}, 2, "--from is required"},
+        {{"ensemble", "--from", "5", "--count", "2", "--jobs", "0"}, 2, "--jobs: Value 0 not in range"},
+        {{"ensemble", "--from", "2024-13-01 00:00:00", "--count", "2", "--csv", "@/e.csv"}, 2,
+         "--from: '2024-13-01 00:00:00' is neither a second"},
+        {{"ensemble", "--from", "4294967295", "--count", "2", "--csv", "@/e.csv"}, 2, "the seconds run past 4294967295"},
+        {{"replay", "--seed", "5", "--png", "@/missing/a.png"}, 1, "cannot write @/missing/a.png: No such file or directory"},
+        {{"replay", "--seed", "5", "--csv", "@"}, 1, "cannot write @: Is a directory"},
+        {{"replay", "--seed", "5", "--gif", "@/locked/a.gif"}, 1, "cannot write @/locked/a.gif: Permission denied"},
+        {{"ensemble", "--from", "5", "--count", "2", "--plot", "@/missing/e.svg"}, 1,
+         "cannot write @/missing/e.svg: No such file or directory"},
+    };
+    const bool root = geteuid() == 0;  // root writes into a read-only folder all the same
+    for (const ErrorCase& c : cases) {
+        std::vector<std::string> args;
+        std::string shown;
+        for (const std::string& arg : c.args) {
+            args.push_back(InScratch(arg));
+            shown += args.back() + " ";
+        }
+        SCOPED_TRACE(shown);
+        if (root && c.message.find("Permission denied") != std::string::npos) continue;
+        const std::string message = InScratch(c.message);
+        const LabResult lab = RunLab(args);
+        EXPECT_EQ(lab.status, c.status);
+        EXPECT_EQ(lab.err.rfind("halvarine-lab: ", 0), 0u) << lab.err;
+        EXPECT_NE(lab.err.find(message), std::string::npos) << lab.err;
+        EXPECT_EQ(SplitLines(lab.err).size(), 1u) << lab.err;
+        EXPECT_EQ(lab.out, "");
+        EXPECT_EQ(Files(), std::vector<std::string>{"locked"});
+    }
+}
+
+class OutputFileTest : public ScratchTest {};
+
+TEST_F(OutputFileTest, AppearsOnlyOnCommitWithTheUsualMode) {
+    {
+        COutputFile file(Path("kept.txt"));
+        std::fputs("whole\n", file.Stream());
+        EXPECT_TRUE(Files().size() == 1 && Files()[0] != "kept.txt") << "written under another name first";
+        file.Commit();
+    }
+    {
+        COutputFile dropped(Path("dropped.txt"));
+        std::fputs("half", dropped.Stream());
+    }
+    EXPECT_EQ(Files(), std::vector<std::string>{"kept.txt"});
+    EXPECT_EQ(ReadText(Path("kept.txt")), "whole\n");
+    struct stat info {};
+    ASSERT_EQ(stat(Path("kept.txt").c_str(), &info), 0);
+    const mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
+}
+
+TEST_F(OutputFileTest, ReplacesAnOldFileOnlyWhenDone) {
+    {
+        COutputFile first(Path("f.txt"));
+        std::fputs("old", first.Stream());
+        first.Commit();
+    }
+    {
+        COutputFile second(Path("f.txt"));
+        std::fputs("new", second.Stream());
+        EXPECT_EQ(ReadText(Path("f.txt")), "old");
+        second.Commit();
+    }
+    EXPECT_EQ(ReadText(Path("f.txt")), "new");
+}
+
+}  // namespace

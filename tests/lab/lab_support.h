@@ -1,0 +1,78 @@
+// What the lab's tests share: a scratch folder, running the halvarine-lab
+// executable, reading its PNG, GIF and CSV files back with the real libraries,
+// and the window's frame order replayed straight on the model as the oracle.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model.h"
+
+// A fresh folder per test, removed with everything in it afterwards.
+class ScratchTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    const std::string& Dir() const { return dir_; }
+    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+    // Names of the files in the folder, sorted.
+    std::vector<std::string> Files() const;
+
+private:
+    std::string dir_;
+};
+
+struct LabResult {
+    int status = -1;  // exit status, or 128 + signal
+    std::string out;
+    std::string err;
+};
+
+// Runs the built halvarine-lab with these arguments and waits for it.
+LabResult RunLab(const std::vector<std::string>& args);
+
+// Starts it without waiting; stdout and stderr go to files under folder.
+int StartLab(const std::vector<std::string>& args, const std::string& folder);
+// Waits for a started one; the exit status, or 128 + signal.
+int WaitLab(int pid);
+
+std::vector<std::string> SplitLines(const std::string& text);
+std::vector<std::string> SplitFields(const std::string& line);
+std::string ReadText(const std::string& path);
+
+// Pixels as 0xAARRGGBB words, row-major.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> words;
+    std::uint32_t At(int x, int y) const { return words[static_cast<std::size_t>(y * width + x)]; }
+};
+
+Image ReadPng(const std::string& path);
+
+struct GifFrame {
+    int left, top, width, height;
+    int delayCs;
+    Image composed;  // what a viewer shows once this frame is drawn over the ones before
+};
+std::vector<GifFrame> ReadGif(const std::string& path);
+
+// The window's run of one start second, made with the model's calls in the
+// order of the window's frame: the statistics lines as printed, whether each
+// frame's attempt moved an agent, and the grid after a chosen frame and at the end.
+struct WindowRun {
+    std::string lines;
+    std::vector<bool> moved;
+    bool converged = false;
+    int presented = 0;
+    std::int32_t gridAfter[GRID_SIZE][GRID_SIZE];   // after the attempt of frame `after`
+    std::int32_t finalGrid[GRID_SIZE][GRID_SIZE];
+};
+WindowRun RunAsWindow(unsigned seed, int maxFrames, int after = 0);
+
+// The picture the window shows for a grid, from the cell geometry alone: a
+// square of 10 x 10 pixels per cell on a pitch of 12, black gutters.
+std::uint32_t ExpectedPixel(const std::int32_t (&cells)[GRID_SIZE][GRID_SIZE], int x, int y);
