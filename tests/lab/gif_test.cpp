@@ -26,7 +26,7 @@ protected:
             gif.Finish();
         }
         std::fclose(out);
-        return ReadGif(Path("small.gif"));
+        return ReadGif(Path("small.gif"), {0, 1, 2});
     }
 };
 
@@ -71,7 +71,7 @@ TEST_F(ReplayGifTest, EveryPresentedPictureIsAFrameAndTheLastEqualsThePng) {
     const LabResult lab = RunLab({"replay", "--seed", "1714564800", "--gif", Path("run.gif"), "--png",
                                   Path("end.png")});
     ASSERT_EQ(lab.status, 0) << lab.err;
-    const std::vector<GifFrame> frames = ReadGif(Path("run.gif"));
+    const std::vector<GifFrame> frames = ReadGif(Path("run.gif"), {24});
     ASSERT_EQ(static_cast<int>(frames.size()), window.presented);
     EXPECT_EQ(frames.back().composed.words, ReadPng(Path("end.png")).words);
     EXPECT_EQ(frames[0].width, 480);

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -135,7 +136,7 @@ Image ReadPng(const std::string& path) {
     return image;
 }
 
-std::vector<GifFrame> ReadGif(const std::string& path) {
+std::vector<GifFrame> ReadGif(const std::string& path, const std::vector<int>& composed) {
     std::vector<GifFrame> frames;
     int error = 0;
     GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
@@ -169,7 +170,10 @@ std::vector<GifFrame> ReadGif(const std::string& path) {
                     c.Blue;
             }
         }
-        frames.push_back(GifFrame{desc.Left, desc.Top, desc.Width, desc.Height, control.DelayTime, screen});
+        const bool keep = i + 1 == gif->ImageCount ||
+                          std::find(composed.begin(), composed.end(), i) != composed.end();
+        frames.push_back(GifFrame{desc.Left, desc.Top, desc.Width, desc.Height, control.DelayTime,
+                                  keep ? screen : Image{}});
     }
     DGifCloseFile(gif, &error);
     return frames;

@@ -58,7 +58,9 @@ struct GifFrame {
     int delayCs;
     Image composed;  // what a viewer shows once this frame is drawn over the ones before
 };
-std::vector<GifFrame> ReadGif(const std::string& path);
+// Every frame's place and delay; composed only for the frames listed (from 0)
+// and the last one, since a whole run's pictures would fill the memory.
+std::vector<GifFrame> ReadGif(const std::string& path, const std::vector<int>& composed = {});
 
 // The window's run of one start second, made with the model's calls in the
 // order of the window's frame: the statistics lines as printed, whether each
