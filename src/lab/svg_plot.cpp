@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ensemble_summary.h"
+
 namespace {
 
 constexpr double WIDTH = 800;
@@ -165,6 +167,16 @@ void WriteHistogramPlot(FILE* out, const std::vector<RunResult>& runs, const std
                      start + static_cast<double>(i + 1) * bin - 1, counts[i]);
     }
     std::fprintf(out, "</g>\n");
+    if (!frames.empty()) {
+        std::sort(frames.begin(), frames.end());
+        const int median = NearestRank(frames, 50);
+        const double x = axes.X(median + 0.5);
+        std::fprintf(out,
+                     "<line x1=\"%.1f\" y1=\"%g\" x2=\"%.1f\" y2=\"%g\" stroke=\"#333\" "
+                     "stroke-dasharray=\"5,4\"/>\n",
+                     x, TOP, x, TOP + PLOT_H);
+        std::fprintf(out, "<text x=\"%.1f\" y=\"%g\">median %d</text>\n", x + 4, TOP + 14, median);
+    }
     LegendEntry(out, 0, BAR_COLOUR,
                 std::to_string(frames.size()) + " converged runs, bins of " +
                     std::to_string(static_cast<long>(bin)) + " frames");

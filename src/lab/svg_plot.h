@@ -13,8 +13,8 @@
 // converging frame is marked with a dashed line.
 void WriteRunPlot(FILE* out, const CRunRecord& record, bool converged, const std::string& title);
 
-// How many runs converged after how many frames, in bins of a round width;
-// runs that did not converge are counted in the legend.
+// How many runs converged after how many frames, in bins of a round width,
+// with the median marked; runs that did not converge are counted in the legend.
 void WriteHistogramPlot(FILE* out, const std::vector<RunResult>& runs, const std::string& title);
 
 // A round step (1, 2 or 5 times a power of ten) that cuts span into at most
