@@ -23,7 +23,7 @@ const CLI::Validator UTC_DATE(
         return ParseUtcDate(text) ? std::string()
                                   : "'" + text + "' is not a UTC date YYYY-MM-DD HH:MM:SS from 1970 to 2106";
     },
-    "DATE", "UTC date");
+    "YYYY-MM-DD HH:MM:SS", "UTC date");
 
 int Cores() {
     const unsigned cores = std::thread::hardware_concurrency();
@@ -44,32 +44,39 @@ int main(int argc, char** argv) {
         app.add_subcommand("replay", "Print the window's statistics lines for one start second");
     CLI::Option* atOption =
         replayCommand->add_option("--at", at, "Start second as a UTC date, \"YYYY-MM-DD HH:MM:SS\"")
+            ->type_name("DATE")
             ->check(UTC_DATE);
     CLI::Option* seedOption =
         replayCommand->add_option("--seed", seed, "Start second as the number the window passes to srand")
+            ->type_name("N")
             ->check(CLI::Range(std::int64_t{0}, LAST_SEED));
     atOption->excludes(seedOption);
     replayCommand->add_option("--frames", replay.frames, "Most frames to run")
         ->check(CLI::Range(1, MOST_FRAMES))
         ->capture_default_str();
     CLI::Option* pngOption =
-        replayCommand->add_option("--png", replay.png, "Write the window's picture at the end as PNG");
+        replayCommand->add_option("--png", replay.png, "Write the window's picture at the end as PNG")
+        ->type_name("FILE");
     replayCommand->add_option("--png-frame", replay.pngFrame, "With --png: the picture presented at the end of frame K")
         ->check(CLI::Range(1, MOST_FRAMES))
         ->needs(pngOption);
     CLI::Option* gifOption =
-        replayCommand->add_option("--gif", replay.gif, "Write the presented pictures as an animated GIF");
+        replayCommand->add_option("--gif", replay.gif, "Write the presented pictures as an animated GIF")
+        ->type_name("FILE");
     replayCommand->add_option("--every", replay.every, "With --gif: every N-th presented picture")
         ->check(CLI::Range(1, MOST_FRAMES))
         ->needs(gifOption);
-    replayCommand->add_option("--csv", replay.csv, "Write one row per frame as CSV");
-    replayCommand->add_option("--plot", replay.plot, "Write likeness and unhappy share per frame as SVG");
+    replayCommand->add_option("--csv", replay.csv, "Write one row per frame as CSV")
+        ->type_name("FILE");
+    replayCommand->add_option("--plot", replay.plot, "Write likeness and unhappy share per frame as SVG")
+        ->type_name("FILE");
 
     EnsembleCommandOptions ensemble;
     ensemble.jobs = Cores();
     CLI::App* ensembleCommand =
         app.add_subcommand("ensemble", "Run many consecutive start seconds and summarise them");
     ensembleCommand->add_option("--from", ensemble.from, "First start second: a number or a UTC date")
+        ->type_name("SECOND")
         ->required();
     ensembleCommand->add_option("--count", ensemble.count, "Number of consecutive start seconds")
         ->required()
@@ -80,8 +87,10 @@ int main(int argc, char** argv) {
     ensembleCommand->add_option("--max-frames", ensemble.maxFrames, "Most frames per run")
         ->check(CLI::Range(1, MOST_FRAMES))
         ->capture_default_str();
-    ensembleCommand->add_option("--csv", ensemble.csv, "Write one row per start second as CSV");
-    ensembleCommand->add_option("--plot", ensemble.plot, "Write a histogram of frames to convergence as SVG");
+    ensembleCommand->add_option("--csv", ensemble.csv, "Write one row per start second as CSV")
+        ->type_name("FILE");
+    ensembleCommand->add_option("--plot", ensemble.plot, "Write a histogram of frames to convergence as SVG")
+        ->type_name("FILE");
 
     try {
         app.parse(argc, argv);
