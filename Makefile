@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build run test clean lab
+.PHONY: deps build run test clean lab bench
 
 deps:
 	@bash scripts/install-deps.sh
@@ -24,6 +24,14 @@ lab: build
 
 test: deps
 	bash scripts/test.sh
+
+# Release benchmarks in build-bench: the Google Benchmark table, then each
+# figure against its budget; fails when one is missed (README, Performance).
+BENCH_ARGS ?= --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
+bench: deps
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DHALVARINE_TESTS=OFF
+	cmake --build build-bench -j $(JOBS) --target halvarine_bench
+	./build-bench/halvarine_bench $(BENCH_ARGS)
 
 clean:
 	rm -rf build build-*
