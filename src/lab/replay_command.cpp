@@ -94,7 +94,10 @@ int RunReplay(const ReplayOptions& options) {
 
     CReplayObserver observer(options, gif.get());
     const RunOutcome outcome = RunModel(options.seed, options.frames, &observer);
-    if (outcome.interrupted) return EXIT_INTERRUPTED;
+    if (outcome.interrupted) {
+        Note("interrupted after " + std::to_string(outcome.frames) + " frames; nothing written");
+        return EXIT_INTERRUPTED;
+    }
     const int presented = outcome.Presented();
     const std::string start = FormatUtcDate(options.seed) + " UTC (seed " + std::to_string(options.seed) + ")";
 
