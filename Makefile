@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build run test clean lab bench
+.PHONY: deps build run test clean lab bench screenshot
 
 deps:
 	@bash scripts/install-deps.sh
@@ -24,6 +24,11 @@ lab: build
 
 test: deps
 	bash scripts/test.sh
+
+# Remakes docs/screenshot.png: the window mid-run in a private Xvfb, checked
+# against the model's grid before it is saved.
+screenshot: build
+	./$(BUILD)/tests/window/halvarine_screenshot docs/screenshot.png
 
 # Release benchmarks in build-bench: the Google Benchmark table, then each
 # figure against its budget; fails when one is missed (README, Performance).

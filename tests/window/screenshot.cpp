@@ -25,8 +25,10 @@ int Fail(const std::string& text) {
 int main(int argc, char** argv) {
     if (argc < 2) return Fail("usage: halvarine_screenshot OUT.png [start-second [lines]]");
     const std::string path = argv[1];
-    const std::time_t second = argc > 2 ? static_cast<std::time_t>(std::atoll(argv[2])) : 1704067200;
-    const int lines = argc > 3 ? std::atoi(argv[3]) : 150;
+    // By default the window tests' quick run, three quarters of the way to
+    // converging: clusters have formed, a few agents are still moving.
+    const std::time_t second = argc > 2 ? static_cast<std::time_t>(std::atoll(argv[2])) : 1735716381;
+    const int lines = argc > 3 ? std::atoi(argv[3]) : 300;
     if (lines < 2) return Fail("lines must be at least 2");
 
     std::string error;

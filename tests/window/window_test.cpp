@@ -18,11 +18,12 @@ constexpr const char* TITLE = "Halvarine";
 // 2024-01-01 00:00:00 UTC: an ordinary run, far from converging in the first
 // minutes (its unhappy share starts near 17%).
 constexpr std::time_t ORDINARY_SECOND = 1704067200;
-// A run that converges after 408 frames, about 21 s: the quickest that
-// halvarine_seed_search found among the 150,000 seconds from ORDINARY_SECOND
-// (typical runs take 500 to 700 frames).
-constexpr std::time_t QUICK_SECOND = 1704168477;
-constexpr int QUICK_LINES = 408;
+// 2025-01-01 07:26:21 UTC: a run that converges after 391 frames, about 20 s,
+// the quickest that halvarine_seed_search found among the 150,000 seconds from
+// ORDINARY_SECOND and the 150,000 from 2025-01-01 00:00:00 UTC (typical runs
+// take 500 to 700 frames).
+constexpr std::time_t QUICK_SECOND = 1735716381;
+constexpr int QUICK_LINES = 391;
 
 // Generous bounds: the sanitizer build runs the program several times slower.
 constexpr int START_MS = 20000;
@@ -236,6 +237,9 @@ struct SFailure {
     const char* driver;
     const char* linePrefix;
 };
+
+// Names the case in test listings instead of a dump of its bytes.
+void PrintTo(const SFailure& failure, std::ostream* os) { *os << "SDL_VIDEODRIVER=" << failure.driver; }
 
 // SDL failing for real: one error line naming the facade method, SDL's own
 // text after it, status 1, and no statistics line.
