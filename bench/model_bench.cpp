@@ -24,8 +24,7 @@ void Reseed() {
 // The trajectories below run the model as the program does until it converges
 // (some 500 to 700 frames), then start again from the seed outside the clock, so
 // their figures average over whole runs: many unhappy agents early, few late.
-void RestartWhenConverged(benchmark::State& state, const Evaluation& pass) {
-    if (pass.unhappyCount != 0) return;
+void RestartOffTheClock(benchmark::State& state) {
     state.PauseTiming();
     Reseed();
     state.ResumeTiming();
@@ -93,7 +92,7 @@ void BM_EvaluateAndRelocate(benchmark::State& state) {
     for (auto _ : state) {
         const Evaluation pass = EvaluateAgents();
         if (pass.unhappyCount == 0) {
-            RestartWhenConverged(state, pass);
+            RestartOffTheClock(state);
             continue;
         }
         AttemptRelocation();
@@ -114,7 +113,7 @@ void BM_FrameWithoutSdl(benchmark::State& state) {
                       UnhappyPercent(pass.unhappyCount));
         benchmark::DoNotOptimize(line);
         if (pass.unhappyCount == 0) {
-            RestartWhenConverged(state, pass);
+            RestartOffTheClock(state);
             continue;
         }
         AttemptRelocation();
