@@ -7,6 +7,7 @@
 #include <link.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -37,8 +38,8 @@ void Fail(std::string* error, const std::string& text) {
     if (error != nullptr) *error = text;
 }
 
-// Only the execve arguments may be built before fork: the child runs nothing
-// but dup2, close and exec.
+// The exec arguments are built before fork: between fork and exec the child
+// makes only plain system calls.
 std::vector<char*> CStrings(std::vector<std::string>& strings) {
     std::vector<char*> result;
     for (auto& s : strings) result.push_back(s.data());
@@ -57,6 +58,13 @@ std::vector<std::string> MergedEnvironment(const EnvironmentVars& env) {
     }
     for (const auto& [name, value] : env) merged.push_back(name + "=" + value);
     return merged;
+}
+
+// In a child between fork and exec: a test killed on timeout (no destructors)
+// must not leave its X server or program running.
+void DieWithParent(pid_t parent) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);
 }
 
 // Xlib's default handler ends the process on any protocol error, which would
@@ -159,6 +167,7 @@ bool CXServer::Start(int width, int height, std::string* error) {
                                      std::to_string(width) + "x" + std::to_string(height) + "x24",
                                      "-nolisten", "tcp"};
     std::vector<char*> argv = CStrings(args);
+    const pid_t parent = getpid();
     pid = fork();
     if (pid < 0) {
         Fail(error, Errno("fork"));
@@ -167,14 +176,12 @@ bool CXServer::Start(int width, int height, std::string* error) {
         return false;
     }
     if (pid == 0) {
+        DieWithParent(parent);
         dup2(fds[1], childFd);
         const int devNull = open("/dev/null", O_RDWR);
         dup2(devNull, 0);
         dup2(devNull, 1);
         dup2(devNull, 2);
-        // Its own process group: a terminal's Ctrl-C reaches the test, which then
-        // takes the server down itself.
-        setpgid(0, 0);
         execv(argv[0], argv.data());
         _exit(127);
     }
@@ -277,6 +284,7 @@ bool CChild::Start(const std::string& path, const std::vector<std::string>& args
     std::vector<char*> argv = CStrings(argStrings);
     std::vector<char*> envp = CStrings(envStrings);
 
+    const pid_t parent = getpid();
     pid = fork();
     if (pid < 0) {
         Fail(error, Errno("fork"));
@@ -286,11 +294,11 @@ bool CChild::Start(const std::string& path, const std::vector<std::string>& args
         return false;
     }
     if (pid == 0) {
+        DieWithParent(parent);
         const int devNull = open("/dev/null", O_RDONLY);
         dup2(devNull, 0);
         dup2(outWrite, 1);
         dup2(errFds[1], 2);
-        setpgid(0, 0);
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
