@@ -36,19 +36,27 @@ protected:
     }
 
     // Starts the window program as if at second and waits for its window.
-    XID Launch(CChild& child, unsigned second, CChild::Output output) {
+    void Launch(CChild& child, unsigned second, CChild::Output output) {
         EnvironmentVars env = FrozenClock(static_cast<std::time_t>(second));
         env.emplace_back("DISPLAY", server->Name());
         std::string error;
-        EXPECT_TRUE(child.Start(HALVARINE_PATH, {}, env, output, &error)) << error;
-        const XID window = WaitForWindow(server->Connection(), TITLE, child.Pid(), START_MS);
-        EXPECT_NE(window, 0u) << "no window; program " << child.StatusText() << ": " << child.Err();
+        ASSERT_TRUE(child.Start(HALVARINE_PATH, {}, env, output, &error)) << error;
+        ASSERT_NE(WaitForWindow(server->Connection(), TITLE, child.Pid(), START_MS), 0u)
+            << "no window; program " << child.StatusText() << ": " << child.Err();
+    }
+
+    // The program's window as it is now. SDL may replace the first X window it
+    // makes when it sets up the renderer, so an id found early can go stale;
+    // windows vanishing during the search leave X errors that mean nothing here.
+    XID Window(const CChild& child) {
+        const XID window = FindWindow(server->Connection(), TITLE, child.Pid());
+        TakeLastXError();
         return window;
     }
 
-    void Close(CChild& child, XID window) {
+    void Close(CChild& child) {
         std::string error;
-        ASSERT_TRUE(SendDeleteWindow(server->Connection(), window, &error)) << error;
+        ASSERT_TRUE(SendDeleteWindow(server->Connection(), Window(child), &error)) << error;
         ASSERT_TRUE(child.WaitForExit(EXIT_MS)) << "still running after the close message";
         EXPECT_EQ(child.StatusText(), "exit 0") << child.Err();
     }
@@ -65,10 +73,9 @@ TEST_F(LabWindowTest, ReplayPrintsTheLinesTheWindowPrinted) {
     ASSERT_EQ(lab.status, 0) << lab.err;
 
     CChild child;
-    const XID window = Launch(child, ORDINARY_SECOND, CChild::Output::Terminal);
-    ASSERT_NE(window, 0u);
+    Launch(child, ORDINARY_SECOND, CChild::Output::Terminal);
     ASSERT_TRUE(child.WaitForLines(60, START_MS)) << child.Out() << child.Err();
-    Close(child, window);
+    Close(child);
 
     // The window was closed mid-run: what it printed is the replay's beginning.
     const std::string& shown = child.Out();
@@ -84,8 +91,7 @@ TEST_F(LabWindowTest, ReplayPngIsTheConvergedWindowPixelForPixel) {
     for (std::uint32_t word : png.words) expected.push_back(word & 0xFFFFFFu);  // screenshots hold 0xRRGGBB
 
     CChild child;
-    const XID window = Launch(child, QUICK_SECOND, CChild::Output::Pipe);
-    ASSERT_NE(window, 0u);
+    Launch(child, QUICK_SECOND, CChild::Output::Pipe);
     // Up to four times the run's 50 ms per frame, plus start-up.
     const auto deadline = std::chrono::steady_clock::now() +
                           std::chrono::milliseconds(SplitLines(lab.out).size() * 200 + START_MS);
@@ -95,17 +101,17 @@ TEST_F(LabWindowTest, ReplayPngIsTheConvergedWindowPixelForPixel) {
     while (!reached && std::chrono::steady_clock::now() < deadline) {
         child.Pump(250);
         ASSERT_FALSE(child.Exited()) << child.StatusText() << " " << child.Err();
-        reached = GrabWindow(server->Connection(), window, &shot, &error) && shot.rgb == expected;
+        reached = GrabWindow(server->Connection(), Window(child), &shot, &error) && shot.rgb == expected;
     }
     ASSERT_TRUE(reached) << "the window never showed the replay's picture; " << error;
     // A second later the window still shows it: it has converged and idles.
     child.Pump(1000);
-    ASSERT_TRUE(GrabWindow(server->Connection(), window, &shot, &error)) << error;
+    ASSERT_TRUE(GrabWindow(server->Connection(), Window(child), &shot, &error)) << error;
     EXPECT_EQ(shot.width, png.width);
     EXPECT_EQ(shot.height, png.height);
     EXPECT_TRUE(shot.rgb == expected);
 
-    Close(child, window);
+    Close(child);
     // Its whole output, which a pipe receives only at exit, is the replay's.
     EXPECT_EQ(child.Out(), lab.out);
 }
