@@ -14,9 +14,9 @@ namespace {
 
 constexpr const char* TITLE = "Halvarine";
 // An ordinary run, watched for a few seconds.
-constexpr unsigned ORDINARY_SECOND = 1714564800u;  // 2024-05-01 12:00:00 UTC
+constexpr std::time_t ORDINARY_SECOND = 1714564800;  // 2024-05-01 12:00:00 UTC
 // A run that converges quickly, so the test can wait for its end.
-constexpr unsigned QUICK_SECOND = 1704077003u;  // 2024-01-01 02:43:23 UTC, 428 lines
+constexpr std::time_t QUICK_SECOND = 1704077003;  // 2024-01-01 02:43:23 UTC, 428 lines
 
 // Generous bounds: the sanitizer build runs the program several times slower.
 constexpr int START_MS = 20000;
@@ -36,9 +36,12 @@ protected:
     }
 
     // Starts the window program as if at second and waits for its window.
-    void Launch(CChild& child, unsigned second, CChild::Output output) {
-        EnvironmentVars env = FrozenClock(static_cast<std::time_t>(second));
-        env.emplace_back("DISPLAY", server->Name());
+    void Launch(CChild& child, std::time_t second, CChild::Output output) {
+        // Built in this order because GCC 12's link-time optimiser falsely warns
+        // of an overflow when appending to the vector FrozenClock returns.
+        EnvironmentVars env = {{"DISPLAY", server->Name()}};
+        const EnvironmentVars frozen = FrozenClock(second);
+        env.insert(env.end(), frozen.begin(), frozen.end());
         std::string error;
         ASSERT_TRUE(child.Start(HALVARINE_PATH, {}, env, output, &error)) << error;
         ASSERT_NE(WaitForWindow(server->Connection(), TITLE, child.Pid(), START_MS), 0u)
