@@ -429,20 +429,47 @@ EnvironmentVars FrozenClock(std::time_t second) {
     return env;
 }
 
+namespace {
+
+// Starts a request of our own with a clean error record: errors left by an
+// earlier search belong to windows that are gone and mean nothing now.
+void ForgetXErrors(Display* display) {
+    XSync(display, False);
+    TakeLastXError();
+}
+
+}  // namespace
+
 XID FindWindow(Display* display, const std::string& title, pid_t pid) {
-    return FindIn(display, DefaultRootWindow(display), title, std::to_string(pid));
+    const XID window = FindIn(display, DefaultRootWindow(display), title, std::to_string(pid));
+    // Windows of other clients may vanish between listing and reading them.
+    ForgetXErrors(display);
+    return window;
 }
 
 XID WaitForWindow(Display* display, const std::string& title, pid_t pid, int timeoutMs) {
+    // SDL replaces the window it has just opened when it makes an OpenGL
+    // renderer for it (destroyed, then made anew); the first one lives for
+    // milliseconds. A window still there after SETTLE_MS is the lasting one.
+    constexpr int SETTLE_MS = 500;
     const auto deadline = After(timeoutMs);
+    XID candidate = 0;
+    auto since = Clock::now();
     for (;;) {
         const XID window = FindWindow(display, title, pid);
-        if (window != 0 || RemainingMs(deadline) == 0) return window;
+        if (window != candidate) {
+            candidate = window;
+            since = Clock::now();
+        }
+        if (candidate != 0 && Clock::now() - since >= std::chrono::milliseconds(SETTLE_MS))
+            return candidate;
+        if (RemainingMs(deadline) == 0) return candidate;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }
 
 bool GrabWindow(Display* display, XID window, CImage* image, std::string* error) {
+    ForgetXErrors(display);
     XWindowAttributes attributes;
     if (XGetWindowAttributes(display, window, &attributes) == 0) {
         Fail(error, "no such window: " + TakeLastXError());
@@ -487,6 +514,7 @@ bool GrabWindow(Display* display, XID window, CImage* image, std::string* error)
 }
 
 bool SendDeleteWindow(Display* display, XID window, std::string* error) {
+    ForgetXErrors(display);
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;

@@ -47,7 +47,8 @@ private:
 };
 
 // The last X protocol error seen on any connection of this process, as text;
-// empty when there was none. Cleared by reading it.
+// empty when there was none. Cleared by reading it. FindWindow, GrabWindow and
+// SendDeleteWindow clear it themselves before they start.
 std::string TakeLastXError();
 
 // A program started with its standard output on a pipe or, for line-by-line
@@ -112,7 +113,9 @@ EnvironmentVars FrozenClock(std::time_t second);
 // Searches the window tree for a window titled title that belongs to process
 // pid (_NET_WM_PID); 0 when there is none yet.
 XID FindWindow(Display* display, const std::string& title, pid_t pid);
-// Calls FindWindow until it finds the window or timeoutMs have passed.
+// Calls FindWindow until the same window has been there for half a second, or
+// timeoutMs have passed (then the latest found, or 0). The wait skips the
+// short-lived window that SDL replaces when it makes an OpenGL renderer.
 XID WaitForWindow(Display* display, const std::string& title, pid_t pid, int timeoutMs);
 
 // A picture as 0xRRGGBB words, row-major.
