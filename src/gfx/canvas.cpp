@@ -1,6 +1,7 @@
 #include "canvas.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "sdl.h"
 
@@ -69,9 +70,13 @@ void CCanvas::Close() {
 }
 
 void CCanvas::FillRect(int x1, int y1, int x2, int y2, CColor colour) {
+    // Stored as whole 32-bit words, which the compiler vectorises; assigning the
+    // CColor struct itself stays one scalar store per pixel.
+    std::uint32_t word;
+    std::memcpy(&word, &colour, sizeof word);
     for (int y = y1; y < y2; ++y) {
         CColor* row = pixels + Index(0, y);
-        for (int x = x1; x < x2; ++x) row[x] = colour;
+        for (int x = x1; x < x2; ++x) std::memcpy(static_cast<void*>(row + x), &word, sizeof word);
     }
 }
 
