@@ -37,13 +37,10 @@ protected:
 
     // Starts the window program as if at second and waits for its window.
     void Launch(CChild& child, std::time_t second, CChild::Output output) {
-        // Built in this order because GCC 12's link-time optimiser falsely warns
-        // of an overflow when appending to the vector FrozenClock returns.
-        EnvironmentVars env = {{"DISPLAY", server->Name()}};
-        const EnvironmentVars frozen = FrozenClock(second);
-        env.insert(env.end(), frozen.begin(), frozen.end());
         std::string error;
-        ASSERT_TRUE(child.Start(HALVARINE_PATH, {}, env, output, &error)) << error;
+        ASSERT_TRUE(child.Start(HALVARINE_PATH, {}, WindowProgramEnvironment(*server, second), output,
+                                &error))
+            << error;
         ASSERT_NE(WaitForWindow(server->Connection(), TITLE, child.Pid(), START_MS), 0u)
             << "no window; program " << child.StatusText() << ": " << child.Err();
     }

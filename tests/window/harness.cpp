@@ -429,6 +429,15 @@ EnvironmentVars FrozenClock(std::time_t second) {
     return env;
 }
 
+EnvironmentVars WindowProgramEnvironment(const CXServer& server, std::time_t second) {
+    // Built in this order because GCC 12's link-time optimiser falsely warns of
+    // an overflow when appending to the vector FrozenClock returns.
+    EnvironmentVars env = {{"DISPLAY", server.Name()}};
+    const EnvironmentVars frozen = FrozenClock(second);
+    env.insert(env.end(), frozen.begin(), frozen.end());
+    return env;
+}
+
 namespace {
 
 // Starts a request of our own with a clean error record: errors left by an

@@ -109,6 +109,9 @@ private:
 // realtime clock) at the given second through libfaketime, while the monotonic
 // clock and sleeping stay real, so the program's frame delays keep their pace.
 EnvironmentVars FrozenClock(std::time_t second);
+// What the window program needs to run on server as if started at second: the
+// display and the frozen clock.
+EnvironmentVars WindowProgramEnvironment(const CXServer& server, std::time_t second);
 
 // Searches the window tree for a window titled title that belongs to process
 // pid (_NET_WM_PID); 0 when there is none yet.

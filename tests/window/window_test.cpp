@@ -66,10 +66,10 @@ protected:
 
     void Launch(CChild& child, std::time_t second, CChild::Output output,
                 const std::vector<std::string>& args = {}) {
-        EnvironmentVars env = FrozenClock(second);
-        env.emplace_back("DISPLAY", server->Name());
         std::string error;
-        ASSERT_TRUE(child.Start(HALVARINE_PATH, args, env, output, &error)) << error;
+        ASSERT_TRUE(child.Start(HALVARINE_PATH, args, WindowProgramEnvironment(*server, second), output,
+                                &error))
+            << error;
     }
 
     // Looks the window up once the first line is out: SDL may replace the
