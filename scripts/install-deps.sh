@@ -8,7 +8,7 @@ packages=(
   libsdl2-dev libgl1-mesa-dri           # SDL 2 and a software OpenGL for its renderer
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev libpng-dev libgif-dev    # the lab tool
-  xvfb x11-utils x11-apps xdotool netpbm faketime libx11-dev  # the real-window tests
+  xvfb libx11-dev netpbm faketime       # the real-window tests: X server, Xlib grabs, PNG, clock
 )
 
 missing=()
