@@ -1,0 +1,75 @@
+#include "params.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+std::string Number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+}  // namespace
+
+std::int64_t SWorldParams::Empties() const {
+    return std::llround(vacancy * static_cast<double>(Cells()));
+}
+
+std::int64_t SWorldParams::KindOne() const {
+    return std::llround(share * static_cast<double>(Agents()));
+}
+
+int SWorldParams::NeighbourCount() const {
+    const int side = 2 * radius + 1;
+    return neighbourhood == ENeighbourhood::Moore ? side * side - 1 : 2 * radius * (radius + 1);
+}
+
+bool SWorldParams::IsWindowModel() const {
+    const SWorldParams window;
+    return width == window.width && height == window.height && vacancy == window.vacancy &&
+           share == window.share && threshold[0] == window.threshold[0] &&
+           threshold[1] == window.threshold[1] && neighbourhood == window.neighbourhood &&
+           radius == window.radius && wrap == window.wrap && rule == window.rule && draws == window.draws;
+}
+
+std::string Validate(const SWorldParams& p) {
+    if (p.width < MIN_SIDE || p.width > MAX_SIDE || p.height < MIN_SIDE || p.height > MAX_SIDE)
+        return "--size: each side must be from " + std::to_string(MIN_SIDE) + " to " +
+               std::to_string(MAX_SIDE) + " cells, not " + std::to_string(p.width) + "x" +
+               std::to_string(p.height);
+    if (!(p.vacancy > 0.0 && p.vacancy < 1.0))
+        return "--vacancy: must lie strictly between 0 and 1, not " + Number(p.vacancy);
+    if (!(p.share > 0.0 && p.share < 1.0))
+        return "--share: must lie strictly between 0 and 1, not " + Number(p.share);
+    for (double t : p.threshold)
+        if (!(t >= 0.0 && t <= 1.0)) return "--threshold: must lie from 0 to 1, not " + Number(t);
+    if (p.radius < 1 || p.radius > MAX_RADIUS)
+        return "--radius: must be from 1 to " + std::to_string(MAX_RADIUS) + ", not " + std::to_string(p.radius);
+    if (2 * p.radius + 1 > p.width || 2 * p.radius + 1 > p.height)
+        return "--radius: " + std::to_string(p.radius) + " is too large for a " + std::to_string(p.width) + "x" +
+               std::to_string(p.height) + " grid (each side needs at least " + std::to_string(2 * p.radius + 1) +
+               " cells)";
+    if (p.Empties() < 1)
+        return "--vacancy: " + Number(p.vacancy) + " of " + std::to_string(p.Cells()) + " cells leaves no empty cell";
+    if (p.KindOne() < 1 || p.KindTwo() < 1)
+        return "--vacancy " + Number(p.vacancy) + " and --share " + Number(p.share) + " leave no agent of kind " +
+               (p.KindOne() < 1 ? "1" : "2");
+    return {};
+}
+
+const char* RuleName(ERule rule) {
+    switch (rule) {
+        case ERule::Window: return "window";
+        case ERule::Random: return "random";
+        case ERule::Satisfying: return "satisfying";
+    }
+    return "?";
+}
+
+const char* DrawsName(EDraws draws) { return draws == EDraws::Rejection ? "rejection" : "indexed"; }
+
+const char* NeighbourhoodName(ENeighbourhood n) {
+    return n == ENeighbourhood::Moore ? "moore" : "von-neumann";
+}

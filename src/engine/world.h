@@ -1,0 +1,163 @@
+// A Schelling world made from parameters: the grid, every cell's neighbour
+// counts, every agent's verdict, and the lists of empty cells and unhappy agents,
+// all kept up to date move by move. A step never re-evaluates the whole grid;
+// Statistics() and the metrics look at every cell, and only when asked.
+//
+// At the window's settings a world seeded with a second runs exactly as the
+// window does from that second: the same draws, the same moves, the same
+// statistics line (README, "Engine").
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "libc_random.h"
+#include "params.h"
+
+// One cell: 8 bytes, so that a 1000 x 1000 world with its lists stays under 16
+// bytes a cell.
+struct SCell {
+    std::uint8_t kind;      // 0 empty, 1 or 2 the agent's kind
+    std::uint8_t count[2];  // neighbours of kind 1 and of kind 2
+    std::uint8_t content;   // 0: an agent that is unhappy here; 1: a content agent or an empty cell
+    std::int32_t slot;      // place in the empty list (empty cell) or the unhappy list (unhappy agent), else -1
+};
+
+// The two figures of the window's statistics line.
+struct SStatistics {
+    // Likeness summed over the agents in row order. At the window's settings in
+    // single precision, each addition rounded back to float as the window does;
+    // elsewhere in double precision.
+    double likenessSum = 0.0;
+    std::int64_t unhappy = 0;
+    std::int64_t agents = 0;
+
+    double LikenessPercent() const { return likenessSum * 100.0 / static_cast<double>(agents); }
+    double UnhappyPercent() const { return static_cast<double>(unhappy) * 100.0 / static_cast<double>(agents); }
+};
+
+class CWorld {
+public:
+    // params must pass Validate. The world is empty until Seed.
+    explicit CWorld(const SWorldParams& params);
+
+    // Seeds the generator as srand(seed) does and places the agents: kind 1
+    // first, then kind 2, each on a random empty cell.
+    void Seed(std::uint32_t seed);
+
+    // Puts the given kinds (row-major, 0 empty, 1 or 2) on the grid and makes
+    // every count, verdict and list from them; the generator is left as it is.
+    // For hand-made worlds: the numbers of agents need not be the parameters'.
+    void SetGrid(const std::vector<std::uint8_t>& kinds);
+
+    // One step of the rule (README, "Rules"); returns the moves it made.
+    // Precondition: !Converged(). Counts the step and its moves.
+    int Step();
+
+    bool Converged() const { return unhappy_.empty(); }
+    std::int64_t UnhappyCount() const { return static_cast<std::int64_t>(unhappy_.size()); }
+    // Empty cells (kind 0) or agents of kind 1 or 2.
+    std::int64_t Population(int kind) const { return population_[kind]; }
+    std::int64_t Steps() const { return steps_; }
+    std::int64_t Moves() const { return moves_; }
+
+    // The statistics line of the grid as it stands.
+    SStatistics Statistics() const;
+
+    // A new threshold for one kind (0 or 1), from the next step on: every
+    // agent's verdict and the unhappy list are made anew.
+    void SetThreshold(int kindIndex, double threshold);
+
+    // Recounts everything from the grid alone and compares it with what the
+    // world keeps; an empty string when all agree, else the first difference.
+    std::string Check() const;
+    // Check after every step and abort with the difference on any. On in the
+    // sanitizer build; the lab's --check turns it on.
+    void SetCheckEveryStep(bool on) { checkEveryStep_ = on; }
+
+    const SWorldParams& Params() const { return params_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    // Row-major, y * Width() + x.
+    const std::vector<SCell>& Cells() const { return cells_; }
+    const SCell& At(int x, int y) const { return cells_[Index(x, y)]; }
+    // The likeness of the agent at (x, y) (0 for an empty cell), as its verdict sees it.
+    double LikenessAt(int x, int y) const;
+
+    // Calls f(neighbour index) for every neighbour of cell (x, y), or of cell index i.
+    template <typename F>
+    void ForNeighbours(int x, int y, F f) const;
+    template <typename F>
+    void ForNeighbours(int i, F f) const {
+        ForNeighbours(i % width_, i / width_, f);
+    }
+
+private:
+    friend struct CWorldTestAccess;
+
+    std::size_t Index(int x, int y) const {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x);
+    }
+    int TableIndex(const SCell& c) const { return c.count[0] * (neighbours_ + 1) + c.count[1]; }
+    int TableIndex(int same, int other, int kind) const {
+        return kind == 1 ? same * (neighbours_ + 1) + other : other * (neighbours_ + 1) + same;
+    }
+
+    void BuildTables();
+    void Rebuild();
+    int DrawX() { return static_cast<int>(moduloX_(static_cast<std::uint32_t>(random_.Next()))); }
+    int DrawY() { return static_cast<int>(moduloY_(static_cast<std::uint32_t>(random_.Next()))); }
+    void Recount();
+    void RebuildLists();
+
+    int DrawEmpty();
+    int DrawUnhappy();
+    int StepWindow();
+    int StepRandom();
+    int StepSatisfying();
+    bool ContentAfterMove(int destination, int mover) const;
+    bool Adjacent(int a, int b) const;
+    void Move(int mover, int destination);
+    void Refresh(int i);
+    void AddUnhappy(int i);
+    void RemoveUnhappy(int i);
+
+    SWorldParams params_;
+    int width_;
+    int height_;
+    int neighbours_;  // cells in a neighbourhood
+    bool windowSum_;  // the window's single-precision sum
+    bool checkEveryStep_;
+    std::vector<std::pair<int, int>> offsets_;  // (dx, dy) of every neighbour
+    // By kind (0 for kind 1) and TableIndex: the likeness and the verdict.
+    std::vector<double> likeness_[2];
+    std::vector<std::uint8_t> content_[2];
+
+    std::vector<SCell> cells_;
+    std::vector<std::int32_t> empties_;
+    std::vector<std::int32_t> unhappy_;
+    std::vector<std::int32_t> scratch_;  // a round's movers, a step's candidate cells
+    std::int64_t population_[3] = {0, 0, 0};  // empty cells and agents of each kind
+    CLibcRandom random_;
+    CFastModulo moduloX_;
+    CFastModulo moduloY_;
+    std::int64_t steps_ = 0;
+    std::int64_t moves_ = 0;
+};
+
+template <typename F>
+void CWorld::ForNeighbours(int x, int y, F f) const {
+    for (const auto& [dx, dy] : offsets_) {
+        int nx = x + dx;
+        int ny = y + dy;
+        if (params_.wrap) {
+            nx += nx < 0 ? width_ : (nx >= width_ ? -width_ : 0);
+            ny += ny < 0 ? height_ : (ny >= height_ ? -height_ : 0);
+        } else if (static_cast<unsigned>(nx) >= static_cast<unsigned>(width_) ||
+                   static_cast<unsigned>(ny) >= static_cast<unsigned>(height_)) {
+            continue;
+        }
+        f(ny * width_ + nx);
+    }
+}
