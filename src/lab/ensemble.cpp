@@ -1,147 +1,117 @@
 #include "ensemble.h"
 
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <csignal>
-#include <cstdio>
-#include <cstring>
-#include <string>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "interrupt.h"
-#include "lab_error.h"
 #include "run.h"
 
 namespace {
 
-// How long the collector waits for records before it looks at Ctrl-C again.
-constexpr int POLL_TIMEOUT_MS = 100;
-
-bool WriteWhole(int fd, const void* data, std::size_t size) {
-    for (;;) {
-        const ssize_t written = write(fd, data, size);
-        if (written == static_cast<ssize_t>(size)) return true;
-        if (written < 0 && errno == EINTR) continue;
-        return false;
-    }
-}
-
-// A worker's whole life: the runs with index worker, worker + jobs, ... Never
-// returns; _exit keeps the parent's output files and buffers untouched.
-[[noreturn]] void Work(int fd, const EnsembleOptions& options, int worker) {
-    // Ctrl-C at a terminal reaches the whole process group; the parent decides.
-    std::signal(SIGINT, SIG_IGN);
-    for (int index = worker; index < options.count; index += options.jobs) {
-        const RunResult result = RunOne(options.from + static_cast<Seed>(index), options.maxFrames);
-        if (!WriteWhole(fd, &result, sizeof result)) _exit(1);
-    }
-    _exit(0);
-}
-
-class CCollector {
-public:
-    explicit CCollector(int fd) : fd_(fd) {}
-
-    // Reads what is there; false at end of input (every worker has closed its end).
-    bool ReadSome(std::vector<RunResult>& runs) {
-        char chunk[sizeof(RunResult) * 64];
-        const ssize_t got = read(fd_, chunk, sizeof chunk);
-        if (got < 0) {
-            if (errno == EINTR) return true;
-            throw CLabError(EXIT_IO_ERROR, std::string("ensemble: reading results: ") + std::strerror(errno));
-        }
-        if (got == 0) return false;
-        pending_.insert(pending_.end(), chunk, chunk + got);
-        std::size_t used = 0;
-        while (pending_.size() - used >= sizeof(RunResult)) {
-            RunResult result;
-            std::memcpy(&result, pending_.data() + used, sizeof result);
-            runs.push_back(result);
-            used += sizeof result;
-        }
-        pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(used));
-        return true;
-    }
-
-private:
-    int fd_;
-    std::vector<char> pending_;
-};
+// How long the collector waits for results before it looks at Ctrl-C again.
+constexpr auto WAIT = std::chrono::milliseconds(100);
 
 }  // namespace
 
 RunResult RunOne(Seed seed, int maxFrames) {
-    const RunOutcome outcome = RunModel(seed, maxFrames, nullptr);
-    return RunResult{seed, outcome.frames, outcome.converged ? 1 : 0, outcome.lastPass.likenessSum,
-                     outcome.lastPass.unhappyCount};
+    CWorld world{SWorldParams{}};
+    return RunOne(world, seed, maxFrames, false);
+}
+
+RunResult RunOne(CWorld& world, Seed seed, std::int64_t maxFrames, bool metrics, const std::atomic<bool>* stop,
+                 bool* interrupted) {
+    // Takes the figures of the run's last line as it is made: a run cut off by
+    // the cap makes one more step after it.
+    class CLastLine : public CRunObserver {
+    public:
+        CLastLine(RunResult& result, bool metrics) : result_(result), metrics_(metrics) {}
+        bool OnPass(std::int64_t, const CWorld& world, bool last) override {
+            if (!last) return true;
+            const SStatistics line = world.Statistics();
+            result_.likenessSum = line.likenessSum;
+            result_.unhappyCount = static_cast<std::int32_t>(line.unhappy);
+            result_.agents = line.agents;
+            if (metrics_) {
+                result_.hasMetrics = true;
+                result_.metrics = ComputeMetrics(world);
+            }
+            return true;
+        }
+        void OnPresented(std::int64_t, const CWorld&, int) override {}
+
+    private:
+        RunResult& result_;
+        bool metrics_;
+    };
+
+    RunResult result{seed, 0, 0, 0.0, 0};
+    CLastLine last(result, metrics);
+    const RunOutcome outcome = RunWorld(world, seed, maxFrames, &last, stop);
+    if (interrupted != nullptr) *interrupted = outcome.interrupted;
+    result.frames = static_cast<std::int32_t>(outcome.frames);
+    result.converged = outcome.converged ? 1 : 0;
+    return result;
 }
 
 EnsembleResult RunEnsemble(const EnsembleOptions& options, const std::function<void(int)>& progress) {
     EnsembleResult result;
-    const int jobs = std::max(1, std::min(options.jobs, options.count));
-    EnsembleOptions plan = options;
-    plan.jobs = jobs;
+    // The C library's own generator, where the inline one is not its twin, has
+    // one global state: one world at a time then.
+    const int jobs = LibcRandomMatches() ? std::max(1, std::min(options.jobs, options.count)) : 1;
 
-    int ends[2];
-    if (pipe(ends) != 0)
-        throw CLabError(EXIT_IO_ERROR, std::string("ensemble: pipe: ") + std::strerror(errno));
-    std::fflush(nullptr);
+    std::mutex lock;
+    std::condition_variable finished;
+    std::vector<RunResult> runs;
+    std::atomic<int> next{0};
+    std::atomic<bool> stop{false};
+    int working = jobs;
 
     const auto start = std::chrono::steady_clock::now();
-    std::vector<pid_t> workers;
-    for (int worker = 0; worker < jobs; ++worker) {
-        const pid_t pid = fork();
-        if (pid == 0) {
-            close(ends[0]);
-            Work(ends[1], plan, worker);
-        }
-        if (pid < 0) {
-            const int error = errno;
-            for (pid_t started : workers) kill(started, SIGTERM);
-            for (pid_t started : workers) waitpid(started, nullptr, 0);
-            close(ends[0]);
-            close(ends[1]);
-            throw CLabError(EXIT_IO_ERROR, std::string("ensemble: fork: ") + std::strerror(error));
-        }
-        workers.push_back(pid);
-    }
-    close(ends[1]);
-
-    CCollector collector(ends[0]);
-    bool open = true;
-    while (open) {
-        if (Interrupted()) {
-            result.interrupted = true;
-            for (pid_t pid : workers) kill(pid, SIGTERM);
-            // The workers are going; what they sent before is still in the pipe.
-            while (collector.ReadSome(result.runs)) {
+    std::vector<std::thread> workers;
+    for (int w = 0; w < jobs; ++w) {
+        workers.emplace_back([&] {
+            CWorld world(options.params);
+            if (options.check) world.SetCheckEveryStep(true);
+            for (;;) {
+                const int index = next.fetch_add(1);
+                if (index >= options.count || stop.load()) break;
+                bool cut = false;
+                const RunResult run = RunOne(world, options.from + static_cast<Seed>(index), options.maxFrames,
+                                             options.metrics, &stop, &cut);
+                if (cut) break;
+                std::lock_guard<std::mutex> hold(lock);
+                runs.push_back(run);
+                finished.notify_one();
             }
-            break;
-        }
-        pollfd waiting{ends[0], POLLIN, 0};
-        const int ready = poll(&waiting, 1, POLL_TIMEOUT_MS);
-        if (ready <= 0) continue;  // timeout, or EINTR from Ctrl-C
-        const std::size_t before = result.runs.size();
-        open = collector.ReadSome(result.runs);
-        if (result.runs.size() != before) progress(static_cast<int>(result.runs.size()));
+            std::lock_guard<std::mutex> hold(lock);
+            --working;
+            finished.notify_one();
+        });
     }
+
+    std::size_t reported = 0;
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        while (working > 0) {
+            finished.wait_for(hold, WAIT);
+            if (Interrupted() && !stop.load()) {
+                stop.store(true);
+                result.interrupted = true;
+            }
+            if (runs.size() != reported) {
+                reported = runs.size();
+                hold.unlock();
+                progress(static_cast<int>(reported));
+                hold.lock();
+            }
+        }
+    }
+    for (std::thread& worker : workers) worker.join();
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    close(ends[0]);
-
-    bool failed = false;
-    for (pid_t pid : workers) {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        if (!result.interrupted && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) failed = true;
-    }
-    if (failed || (!result.interrupted && result.runs.size() != static_cast<std::size_t>(options.count)))
-        throw CLabError(EXIT_IO_ERROR, "ensemble: a worker process failed");
-
+    result.runs = std::move(runs);
     std::sort(result.runs.begin(), result.runs.end(),
               [](const RunResult& a, const RunResult& b) { return a.seed < b.seed; });
     return result;

@@ -7,6 +7,7 @@
 #include "ensemble.h"
 #include "ensemble_summary.h"
 #include "lab_error.h"
+#include "model_options.h"
 #include "output_file.h"
 #include "progress.h"
 #include "svg_plot.h"
@@ -28,6 +29,9 @@ int RunEnsembleCommand(const EnsembleCommandOptions& options) {
     plan.count = options.count;
     plan.jobs = std::min(options.jobs, options.count);
     plan.maxFrames = options.maxFrames;
+    plan.params = options.params;
+    plan.metrics = options.metrics;
+    plan.check = options.check;
     CProgress progress(options.count);
     const EnsembleResult result = RunEnsemble(plan, [&](int done) { progress.Update(done); });
     progress.Finish();
@@ -35,12 +39,13 @@ int RunEnsembleCommand(const EnsembleCommandOptions& options) {
     PrintSummary(stdout, Summarise(result.runs), result.seconds, plan.jobs);
     std::fflush(stdout);
     if (csv != nullptr) {
-        WriteEnsembleCsv(csv->Stream(), result.runs);
+        WriteEnsembleCsv(csv->Stream(), result.runs, options.metrics);
         csv->Commit();
     }
     if (plot != nullptr) {
+        const std::string described = DescribeParams(options.params);
         const std::string title = std::to_string(options.count) + " Halvarine runs started from " +
-                                  FormatUtcDate(*from) + " UTC";
+                                  FormatUtcDate(*from) + " UTC" + (described.empty() ? "" : ", " + described);
         WriteHistogramPlot(plot->Stream(), result.runs, title);
         plot->Commit();
     }

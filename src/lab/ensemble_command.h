@@ -4,11 +4,16 @@
 
 #include <string>
 
+#include "params.h"
+
 struct EnsembleCommandOptions {
     std::string from;  // a start second: number or UTC date
     int count = 1;
     int jobs = 1;
     int maxFrames = 100000;
+    SWorldParams params;
+    bool metrics = false;
+    bool check = false;
     std::string csv;
     std::string plot;
 };

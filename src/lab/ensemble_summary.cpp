@@ -21,7 +21,7 @@ EnsembleSummary Summarise(const std::vector<RunResult>& runs) {
     double sum = 0.0;
     for (const RunResult& run : runs) {
         if (run.converged != 0) frames.push_back(run.frames);
-        sum += LikenessPercent(run.likenessSum);
+        sum += run.LikenessPercent();
     }
     summary.converged = static_cast<int>(frames.size());
     std::sort(frames.begin(), frames.end());
@@ -35,7 +35,7 @@ EnsembleSummary Summarise(const std::vector<RunResult>& runs) {
     if (runs.size() > 1) {
         double squares = 0.0;
         for (const RunResult& run : runs) {
-            const double d = LikenessPercent(run.likenessSum) - summary.likenessMean;
+            const double d = run.LikenessPercent() - summary.likenessMean;
             squares += d * d;
         }
         summary.likenessSd = std::sqrt(squares / static_cast<double>(runs.size() - 1));

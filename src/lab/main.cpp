@@ -11,12 +11,21 @@
 #include "ensemble_command.h"
 #include "interrupt.h"
 #include "lab_error.h"
+#include "model_options.h"
 #include "replay_command.h"
 
 namespace {
 
 constexpr std::int64_t LAST_SEED = 4294967295;
 constexpr int MOST_FRAMES = 1000000000;
+constexpr int MOST_CELL_PIXELS = 64;
+
+// A file option given with an empty name is a mistake, not a request for none.
+void RefuseEmptyNames(const std::vector<CLI::Option*>& options) {
+    for (const CLI::Option* option : options)
+        if (option->count() > 0 && option->as<std::string>().empty())
+            throw CLabError(EXIT_USAGE, option->get_name() + ": the file name is empty");
+}
 
 const CLI::Validator UTC_DATE(
     [](std::string& text) {
@@ -51,9 +60,14 @@ int main(int argc, char** argv) {
             ->type_name("N")
             ->check(CLI::Range(std::int64_t{0}, LAST_SEED));
     atOption->excludes(seedOption);
-    replayCommand->add_option("--frames", replay.frames, "Most frames to run")
+    SModelOptionText replayModel;
+    AddModelOptions(*replayCommand, replayModel);
+    CLI::Option* framesOption = replayCommand->add_option("--frames", replay.frames, "Most frames to run")
         ->check(CLI::Range(1, MOST_FRAMES))
         ->capture_default_str();
+    replayCommand->add_option("--max-steps", replay.frames, "The same: most steps (frames) to run")
+        ->check(CLI::Range(1, MOST_FRAMES))
+        ->excludes(framesOption);
     CLI::Option* pngOption =
         replayCommand->add_option("--png", replay.png, "Write the window's picture at the end as PNG")
         ->type_name("FILE");
@@ -63,13 +77,20 @@ int main(int argc, char** argv) {
     CLI::Option* gifOption =
         replayCommand->add_option("--gif", replay.gif, "Write the presented pictures as an animated GIF")
         ->type_name("FILE");
-    replayCommand->add_option("--every", replay.every, "With --gif: every N-th presented picture")
-        ->check(CLI::Range(1, MOST_FRAMES))
-        ->needs(gifOption);
-    replayCommand->add_option("--csv", replay.csv, "Write one row per frame as CSV")
+    replayCommand->add_option("--every", replay.every,
+                              "Every N-th line, CSV row and GIF picture (1, N+1, 2N+1, ... and the last)")
+        ->check(CLI::Range(1, MOST_FRAMES));
+    CLI::Option* csvOption = replayCommand->add_option("--csv", replay.csv, "Write one row per frame as CSV")
         ->type_name("FILE");
-    replayCommand->add_option("--plot", replay.plot, "Write likeness and unhappy share per frame as SVG")
+    CLI::Option* plotOption =
+        replayCommand->add_option("--plot", replay.plot, "Write likeness and unhappy share per frame as SVG")
         ->type_name("FILE");
+    replayCommand->add_option("--cell", replay.cell, "Picture pixels per cell (default: fits the grid's size)")
+        ->type_name("PX")
+        ->check(CLI::Range(1, MOST_CELL_PIXELS));
+    replayCommand->add_flag("--metrics", replay.metrics,
+                            "Metric columns in the CSV, and the last line's metrics on standard error");
+    replayCommand->add_flag("--check", replay.check, "Recount the whole world after every step; stop on a difference");
 
     EnsembleCommandOptions ensemble;
     ensemble.jobs = Cores();
@@ -84,13 +105,23 @@ int main(int argc, char** argv) {
     ensembleCommand->add_option("--jobs", ensemble.jobs, "Worker processes")
         ->check(CLI::Range(1, 1024))
         ->capture_default_str();
-    ensembleCommand->add_option("--max-frames", ensemble.maxFrames, "Most frames per run")
+    SModelOptionText ensembleModel;
+    AddModelOptions(*ensembleCommand, ensembleModel);
+    CLI::Option* maxFramesOption =
+        ensembleCommand->add_option("--max-frames", ensemble.maxFrames, "Most frames per run")
+            ->check(CLI::Range(1, MOST_FRAMES))
+            ->capture_default_str();
+    ensembleCommand->add_option("--max-steps", ensemble.maxFrames, "The same: most steps (frames) per run")
         ->check(CLI::Range(1, MOST_FRAMES))
-        ->capture_default_str();
-    ensembleCommand->add_option("--csv", ensemble.csv, "Write one row per start second as CSV")
-        ->type_name("FILE");
-    ensembleCommand->add_option("--plot", ensemble.plot, "Write a histogram of frames to convergence as SVG")
-        ->type_name("FILE");
+        ->excludes(maxFramesOption);
+    CLI::Option* ensembleCsvOption =
+        ensembleCommand->add_option("--csv", ensemble.csv, "Write one row per start second as CSV")
+            ->type_name("FILE");
+    CLI::Option* ensemblePlotOption =
+        ensembleCommand->add_option("--plot", ensemble.plot, "Write a histogram of frames to convergence as SVG")
+            ->type_name("FILE");
+    ensembleCommand->add_flag("--metrics", ensemble.metrics, "Metric columns in the CSV");
+    ensembleCommand->add_flag("--check", ensemble.check, "Recount every world after every step; stop on a difference");
 
     try {
         app.parse(argc, argv);
@@ -113,11 +144,15 @@ int main(int argc, char** argv) {
     InstallInterruptHandler();
     try {
         if (*replayCommand) {
+            RefuseEmptyNames({pngOption, gifOption, csvOption, plotOption});
+            replay.params = MakeParams(replayModel);
             if (at.empty() == (seed < 0))
                 throw CLabError(EXIT_USAGE, "replay: give the start second as either --at DATE or --seed N");
             replay.seed = at.empty() ? static_cast<Seed>(seed) : *ParseUtcDate(at);
             return RunReplay(replay);
         }
+        RefuseEmptyNames({ensembleCsvOption, ensemblePlotOption});
+        ensemble.params = MakeParams(ensembleModel);
         return RunEnsembleCommand(ensemble);
     } catch (const CLabError& e) {
         std::fprintf(stderr, "halvarine-lab: %s\n", e.what());

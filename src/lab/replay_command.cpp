@@ -7,6 +7,7 @@
 #include "csv_writer.h"
 #include "gif_writer.h"
 #include "lab_error.h"
+#include "model_options.h"
 #include "output_file.h"
 #include "picture.h"
 #include "png_writer.h"
@@ -27,33 +28,38 @@ std::unique_ptr<COutputFile> OpenIfAsked(const std::string& path) {
 // present them.
 class CReplayObserver : public CRunRecord {
 public:
-    CReplayObserver(const ReplayOptions& options, COutputFile* gifFile) : options_(options) {
+    CReplayObserver(const ReplayOptions& options, int pitch, COutputFile* gifFile)
+        : CRunRecord(options.every, options.metrics),
+          options_(options),
+          gifPicture_(options.params.width, options.params.height, pitch),
+          framePicture_(options.params.width, options.params.height, pitch) {
         if (gifFile != nullptr) {
             gifFile_ = gifFile;
-            gif_ = std::make_unique<CGifWriter>(gifFile->Stream(), WINDOW_SIZE, WINDOW_SIZE,
-                                                PictureColours(), WINDOW_FRAME_CS * options.every);
+            gif_ = std::make_unique<CGifWriter>(gifFile->Stream(), gifPicture_.Width(), gifPicture_.Height(),
+                                                PictureColours(),
+                                                static_cast<int>(WINDOW_FRAME_CS * options.every));
         }
     }
 
-    void OnPresented(int frame, bool moved) override {
-        CRunRecord::OnPresented(frame, moved);
+    void OnPresented(std::int64_t frame, const CWorld& world, int moved) override {
+        CRunRecord::OnPresented(frame, world, moved);
         if (frame == options_.pngFrame) {
-            framePicture_.Draw();
+            framePicture_.Draw(world);
             frameTaken = true;
         }
-        if (gif_ != nullptr && (frame - 1) % options_.every == 0) {
-            gifPicture_.Draw();
+        if (gif_ != nullptr && Sampled(frame)) {
+            gifPicture_.Draw(world);
             AddToGif();
             lastGifFrame_ = frame;
         }
     }
 
     // After the run: the animation ends on the last presented picture even when
-    // --every skipped it; grid still shows it. A run that presented nothing gets
-    // the one black picture its window would have kept.
-    void FinishGif(int presented) {
+    // --every skipped it; the world still shows it. A run that presented nothing
+    // gets the one black picture its window would have kept.
+    void FinishGif(std::int64_t presented, const CWorld& world) {
         if (gif_ == nullptr) return;
-        if (presented > lastGifFrame_) gifPicture_.Draw();
+        if (presented > lastGifFrame_) gifPicture_.Draw(world);
         if (presented > lastGifFrame_ || gif_->Frames() == 0) AddToGif();
         try {
             gif_->Finish();
@@ -79,30 +85,51 @@ private:
     std::unique_ptr<CGifWriter> gif_;
     CPicture gifPicture_;
     CPicture framePicture_;
-    int lastGifFrame_ = 0;
+    std::int64_t lastGifFrame_ = 0;
 };
 
 void Note(const std::string& text) { std::fprintf(stderr, "halvarine-lab: %s\n", text.c_str()); }
 
 }  // namespace
 
+std::string DescribeMetrics(const SMetrics& m) {
+    char text[400];
+    std::snprintf(text, sizeof text,
+                  "%lld steps, %lld moves, likeness %.4f%%, unhappy %.4f%%, interface density %.4f, "
+                  "%lld clusters of %.1f agents on average, the largest holding %.2f%% of its kind",
+                  static_cast<long long>(m.steps), static_cast<long long>(m.moves), m.likenessPercent,
+                  m.unhappyPercent, m.interfaceDensity, static_cast<long long>(m.clusters), m.meanClusterSize,
+                  100.0 * m.largestClusterShare);
+    return text;
+}
+
 int RunReplay(const ReplayOptions& options) {
+    const SWorldParams& params = options.params;
+    const int pitch = options.cell > 0 ? options.cell : DefaultCellPitch(params.width, params.height);
+    if (static_cast<std::int64_t>(pitch) * std::max(params.width, params.height) > MAX_PICTURE_SIDE &&
+        (!options.png.empty() || !options.gif.empty()))
+        throw CLabError(EXIT_USAGE, "--cell: " + std::to_string(pitch) + " pixels a cell make a picture wider than " +
+                                        std::to_string(MAX_PICTURE_SIDE) + " pixels");
+
     auto csv = OpenIfAsked(options.csv);
     auto png = OpenIfAsked(options.png);
     auto gif = OpenIfAsked(options.gif);
     auto plot = OpenIfAsked(options.plot);
 
-    CReplayObserver observer(options, gif.get());
-    const RunOutcome outcome = RunModel(options.seed, options.frames, &observer);
+    CWorld world(params);
+    if (options.check) world.SetCheckEveryStep(true);
+    CReplayObserver observer(options, pitch, gif.get());
+    const RunOutcome outcome = RunWorld(world, options.seed, options.frames, &observer);
     if (outcome.interrupted) {
         Note("interrupted after " + std::to_string(outcome.frames) + " frames; nothing written");
         return EXIT_INTERRUPTED;
     }
-    const int presented = outcome.Presented();
+    const std::int64_t presented = outcome.Presented();
+    const std::string described = DescribeParams(params);
     const std::string start = FormatUtcDate(options.seed) + " UTC (seed " + std::to_string(options.seed) + ")";
 
     if (png != nullptr) {
-        CPicture endPicture;
+        CPicture endPicture(params.width, params.height, pitch);
         const CPicture* picture = &endPicture;
         if (options.pngFrame > 0) {
             if (!observer.frameTaken)
@@ -111,7 +138,7 @@ int RunReplay(const ReplayOptions& options) {
                                                 " pictures");
             picture = &observer.FramePicture();
         } else if (presented > 0) {
-            endPicture.Draw();
+            endPicture.Draw(world);
         } else {
             Note("the first pass found nobody unhappy, so the window never presented a picture; "
                  "the PNG is its black buffer");
@@ -122,7 +149,7 @@ int RunReplay(const ReplayOptions& options) {
         png->Commit();
     }
     if (gif != nullptr) {
-        observer.FinishGif(presented);
+        observer.FinishGif(presented, world);
         gif->Commit();
     }
     if (csv != nullptr) {
@@ -130,12 +157,16 @@ int RunReplay(const ReplayOptions& options) {
         csv->Commit();
     }
     if (plot != nullptr) {
-        WriteRunPlot(plot->Stream(), observer, outcome.converged, "Halvarine run started " + start);
+        WriteRunPlot(plot->Stream(), observer, outcome.converged,
+                     "Halvarine run started " + start + (described.empty() ? "" : ", " + described));
         plot->Commit();
     }
 
     PrintLines(observer);
     std::fflush(stdout);
+    if (options.metrics && !observer.frames.empty())
+        Note("at the last line, frame " + std::to_string(outcome.frames) + ": " +
+             DescribeMetrics(observer.frames.back().metrics));
     if (!outcome.converged)
         Note("run started " + start + " has not converged after " + std::to_string(outcome.frames) +
              " frames");

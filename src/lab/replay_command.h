@@ -2,24 +2,34 @@
 // and, on request, its table, picture, animation and plot.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
+#include "metrics.h"
+#include "params.h"
 #include "start_time.h"
 
-constexpr int DEFAULT_FRAME_CAP = 100000;
+constexpr std::int64_t DEFAULT_FRAME_CAP = 100000;
 constexpr int WINDOW_FRAME_CS = 5;  // the window's 50 ms per frame, in GIF hundredths
 
 struct ReplayOptions {
     Seed seed = 0;
-    int frames = DEFAULT_FRAME_CAP;
+    SWorldParams params;
+    std::int64_t frames = DEFAULT_FRAME_CAP;  // lines before the run is given up
+    std::int64_t every = 1;                   // lines, rows and GIF pictures: every N-th, and the last
+    int cell = 0;                             // picture pixels per cell; 0 picks one for the grid's size
+    bool metrics = false;                     // metric columns in the CSV, final figures on standard error
+    bool check = false;                       // recount the whole world after every step
     std::string csv;
     std::string png;
-    int pngFrame = 0;  // 0: the picture the window shows at the end
+    std::int64_t pngFrame = 0;  // 0: the picture the window shows at the end
     std::string gif;
-    int every = 1;
     std::string plot;
 };
 
 // Returns the exit status; throws CLabError on bad input or a failed write,
 // having written nothing to standard output and left no file.
 int RunReplay(const ReplayOptions& options);
+
+// The metrics of a run's end as one line for a person.
+std::string DescribeMetrics(const SMetrics& metrics);

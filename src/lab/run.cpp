@@ -1,35 +1,34 @@
 #include "run.h"
 
-#include <cstdlib>
-#include <cstring>
+namespace {
 
-RunOutcome RunModel(Seed seed, int maxFrames, CRunObserver* observer) {
-    std::srand(seed);
-    ClearGrid();
-    SeedGrid();
+// Steps between two looks at the stop flag on the fast path.
+constexpr std::int64_t STOP_CHECK_STEPS = 4096;
 
+}  // namespace
+
+RunOutcome RunWorld(CWorld& world, Seed seed, std::int64_t maxFrames, CRunObserver* observer, const std::atomic<bool>* stop) {
+    world.Seed(seed);
     RunOutcome outcome;
-    std::int32_t before[GRID_SIZE][GRID_SIZE];
     while (outcome.frames < maxFrames) {
-        const Evaluation pass = EvaluateAgents();
         ++outcome.frames;
-        outcome.lastPass = pass;
-        if (observer != nullptr && !observer->OnPass(outcome.frames, pass)) {
+        const bool converged = world.Converged();
+        if (observer != nullptr &&
+            !observer->OnPass(outcome.frames, world, converged || outcome.frames == maxFrames)) {
             outcome.interrupted = true;
             break;
         }
-        if (pass.unhappyCount == 0) {
+        if (converged) {
             outcome.converged = true;
             break;
         }
-        if (observer == nullptr) {
-            AttemptRelocation();
-            continue;
+        const int moved = world.Step();
+        if (observer != nullptr) observer->OnPresented(outcome.frames, world, moved);
+        if (stop != nullptr && outcome.frames % STOP_CHECK_STEPS == 0 &&
+            stop->load(std::memory_order_relaxed)) {
+            outcome.interrupted = true;
+            break;
         }
-        // An attempt moves at most one agent; only a copy tells whether it did.
-        std::memcpy(before, grid, sizeof grid);
-        AttemptRelocation();
-        observer->OnPresented(outcome.frames, std::memcmp(before, grid, sizeof grid) != 0);
     }
     return outcome;
 }

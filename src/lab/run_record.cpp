@@ -1,17 +1,27 @@
 #include "run_record.h"
 
-#include "interrupt.h"
+#include <cstdio>
 
-bool CRunRecord::OnPass(int, const Evaluation& pass) {
-    frames.push_back(FrameRecord{pass, false});
+#include "interrupt.h"
+#include "model.h"
+
+bool CRunRecord::OnPass(std::int64_t frame, const CWorld& world, bool last) {
+    if (Sampled(frame) || last) {
+        FrameRecord record{frame, world.Statistics(), 0, SMetrics{}};
+        if (metrics_) record.metrics = ComputeMetrics(world);
+        frames.push_back(record);
+    }
     return !Interrupted();
 }
 
-void CRunRecord::OnPresented(int frame, bool moved) {
-    frames[static_cast<std::size_t>(frame - 1)].moved = moved;
+void CRunRecord::OnPresented(std::int64_t frame, const CWorld&, int moved) {
+    if (!frames.empty() && frames.back().frame == frame) frames.back().moved = moved;
+}
+
+void PrintLine(FILE* out, const SStatistics& pass) {
+    std::fprintf(out, STATISTICS_FORMAT, pass.LikenessPercent(), pass.UnhappyPercent());
 }
 
 void PrintLines(const CRunRecord& record) {
-    for (const FrameRecord& frame : record.frames)
-        PrintStatistics(frame.pass.likenessSum, frame.pass.unhappyCount);
+    for (const FrameRecord& frame : record.frames) PrintLine(stdout, frame.pass);
 }

@@ -91,7 +91,7 @@ void Curve(FILE* out, const CAxes& axes, const CRunRecord& record, const char* c
     double lastX = -1.0;
     const std::size_t count = record.frames.size();
     for (std::size_t i = 0; i < count; ++i) {
-        const double x = axes.X(static_cast<double>(i + 1));
+        const double x = axes.X(static_cast<double>(record.frames[i].frame));
         if (x - lastX < 1.0 && i + 1 != count) continue;
         lastX = x;
         std::fprintf(out, "%.1f,%.1f ", x, axes.Y(value(record.frames[i])));
@@ -111,15 +111,16 @@ double NiceStep(double span, int most) {
 }
 
 void WriteRunPlot(FILE* out, const CRunRecord& record, bool converged, const std::string& title) {
-    const double frames = static_cast<double>(std::max<std::size_t>(record.frames.size(), 1));
+    const std::int64_t last = record.frames.empty() ? 0 : record.frames.back().frame;
+    const double frames = static_cast<double>(std::max<std::int64_t>(last, 1));
     const double xStep = NiceStep(frames, 8);
     const CAxes axes{0, std::ceil(frames / xStep) * xStep, 0, 100};
     Begin(out, title);
     Axes(out, axes, xStep, 10, "frame", "percent of agents");
     Curve(out, axes, record, LIKENESS_COLOUR,
-          [](const FrameRecord& f) { return LikenessPercent(f.pass.likenessSum); });
+          [](const FrameRecord& f) { return f.pass.LikenessPercent(); });
     Curve(out, axes, record, UNHAPPY_COLOUR,
-          [](const FrameRecord& f) { return UnhappyPercent(f.pass.unhappyCount); });
+          [](const FrameRecord& f) { return f.pass.UnhappyPercent(); });
     LegendEntry(out, 0, LIKENESS_COLOUR, "mean likeness");
     LegendEntry(out, 1, UNHAPPY_COLOUR, "unhappy share");
     const double x = axes.X(frames);
@@ -128,10 +129,10 @@ void WriteRunPlot(FILE* out, const CRunRecord& record, bool converged, const std
                      "<line x1=\"%.1f\" y1=\"%g\" x2=\"%.1f\" y2=\"%g\" stroke=\"#333\" "
                      "stroke-dasharray=\"5,4\"/>\n",
                      x, TOP, x, TOP + PLOT_H);
-        std::fprintf(out, "<text x=\"%.1f\" y=\"%g\" text-anchor=\"end\">converged at frame %zu</text>\n",
-                     x - 4, TOP + PLOT_H / 2, record.frames.size());
+        std::fprintf(out, "<text x=\"%.1f\" y=\"%g\" text-anchor=\"end\">converged at frame %lld</text>\n",
+                     x - 4, TOP + PLOT_H / 2, static_cast<long long>(last));
     } else {
-        LegendEntry(out, 2, "#999", "not converged by frame " + std::to_string(record.frames.size()));
+        LegendEntry(out, 2, "#999", "not converged by frame " + std::to_string(last));
     }
     std::fprintf(out, "</svg>\n");
 }
