@@ -18,8 +18,8 @@ run: build
 # Remakes the lab's pictures in docs/lab and measures an ensemble of 1000 runs.
 LAB_START ?= 2024-05-01 12:00:00
 lab: build
-	./$(BUILD)/halvarine-lab replay --at "$(LAB_START)" --png docs/lab/run.png \
-	  --gif docs/lab/run.gif --every 5 --plot docs/lab/run.svg > /dev/null
+	./$(BUILD)/halvarine-lab replay --at "$(LAB_START)" --png docs/lab/run.png --plot docs/lab/run.svg > /dev/null
+	./$(BUILD)/halvarine-lab replay --at "$(LAB_START)" --gif docs/lab/run.gif --every 5 > /dev/null
 	./$(BUILD)/halvarine-lab ensemble --from "$(LAB_START)" --count 1000 --plot docs/lab/ensemble.svg
 
 test: deps
