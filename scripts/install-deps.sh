@@ -8,6 +8,8 @@ packages=(
   libsdl2-dev libgl1-mesa-dri           # SDL 2 and a software OpenGL for its renderer
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev libpng-dev libgif-dev    # the lab tool
+  libopenmpi-dev openmpi-bin            # sweeps over many processes
+  libavcodec-dev libavformat-dev libswscale-dev libavutil-dev  # the lab's H.264 video (libx264 comes with libavcodec)
   xvfb libx11-dev netpbm faketime       # the real-window tests: X server, Xlib grabs, PNG, clock
 )
 

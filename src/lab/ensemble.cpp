@@ -1,20 +1,10 @@
 #include "ensemble.h"
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
+#include <memory>
 
-#include "interrupt.h"
+#include "parallel.h"
 #include "run.h"
-
-namespace {
-
-// How long the collector waits for results before it looks at Ctrl-C again.
-constexpr auto WAIT = std::chrono::milliseconds(100);
-
-}  // namespace
 
 RunResult RunOne(Seed seed, int maxFrames) {
     CWorld world{SWorldParams{}};
@@ -58,61 +48,26 @@ RunResult RunOne(CWorld& world, Seed seed, std::int64_t maxFrames, bool metrics,
 
 EnsembleResult RunEnsemble(const EnsembleOptions& options, const std::function<void(int)>& progress) {
     EnsembleResult result;
+    SParallelPlan plan;
+    plan.count = options.count;
     // The C library's own generator, where the inline one is not its twin, has
     // one global state: one world at a time then.
-    const int jobs = LibcRandomMatches() ? std::max(1, std::min(options.jobs, options.count)) : 1;
-
-    std::mutex lock;
-    std::condition_variable finished;
-    std::vector<RunResult> runs;
-    std::atomic<int> next{0};
-    std::atomic<bool> stop{false};
-    int working = jobs;
-
-    const auto start = std::chrono::steady_clock::now();
-    std::vector<std::thread> workers;
-    for (int w = 0; w < jobs; ++w) {
-        workers.emplace_back([&] {
-            CWorld world(options.params);
-            if (options.check) world.SetCheckEveryStep(true);
-            for (;;) {
-                const int index = next.fetch_add(1);
-                if (index >= options.count || stop.load()) break;
-                bool cut = false;
-                const RunResult run = RunOne(world, options.from + static_cast<Seed>(index), options.maxFrames,
-                                             options.metrics, &stop, &cut);
-                if (cut) break;
-                std::lock_guard<std::mutex> hold(lock);
-                runs.push_back(run);
-                finished.notify_one();
-            }
-            std::lock_guard<std::mutex> hold(lock);
-            --working;
-            finished.notify_one();
-        });
-    }
-
-    std::size_t reported = 0;
-    {
-        std::unique_lock<std::mutex> hold(lock);
-        while (working > 0) {
-            finished.wait_for(hold, WAIT);
-            if (Interrupted() && !stop.load()) {
-                stop.store(true);
-                result.interrupted = true;
-            }
-            if (runs.size() != reported) {
-                reported = runs.size();
-                hold.unlock();
-                progress(static_cast<int>(reported));
-                hold.lock();
-            }
-        }
-    }
-    for (std::thread& worker : workers) worker.join();
-    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    result.runs = std::move(runs);
-    std::sort(result.runs.begin(), result.runs.end(),
-              [](const RunResult& a, const RunResult& b) { return a.seed < b.seed; });
+    plan.jobs = LibcRandomMatches() ? std::max(1, std::min(options.jobs, options.count)) : 1;
+    const auto makeWorker = [&options] {
+        auto world = std::make_shared<CWorld>(options.params);
+        if (options.check) world->SetCheckEveryStep(true);
+        return [world, &options](std::int64_t index, RunResult& run, const std::atomic<bool>& stop) {
+            bool cut = false;
+            run = RunOne(*world, options.from + static_cast<Seed>(index), options.maxFrames, options.metrics, &stop,
+                         &cut);
+            return !cut;
+        };
+    };
+    const auto outcome = RunParallel<RunResult>(
+        plan, makeWorker, [&](std::int64_t, const RunResult& run) { result.runs.push_back(run); },
+        [&](std::int64_t done) { progress(static_cast<int>(done)); });
+    for (const auto& [index, run] : outcome.leftovers) result.runs.push_back(run);
+    result.interrupted = outcome.interrupted;
+    result.seconds = outcome.seconds;
     return result;
 }

@@ -8,6 +8,7 @@
 #include "ensemble_summary.h"
 #include "lab_error.h"
 #include "model_options.h"
+#include "mpi_job.h"
 #include "output_file.h"
 #include "progress.h"
 #include "svg_plot.h"
@@ -21,9 +22,6 @@ int RunEnsembleCommand(const EnsembleCommandOptions& options) {
     if (static_cast<std::uint64_t>(*from) + static_cast<std::uint64_t>(options.count) > SEED_COUNT)
         throw CLabError(EXIT_USAGE, "--count: the seconds run past 4294967295");
 
-    auto csv = options.csv.empty() ? nullptr : std::make_unique<COutputFile>(options.csv);
-    auto plot = options.plot.empty() ? nullptr : std::make_unique<COutputFile>(options.plot);
-
     EnsembleOptions plan;
     plan.from = *from;
     plan.count = options.count;
@@ -32,11 +30,21 @@ int RunEnsembleCommand(const EnsembleCommandOptions& options) {
     plan.params = options.params;
     plan.metrics = options.metrics;
     plan.check = options.check;
+    // Inside an MPI job the other processes only run what the first hands out.
+    if (MpiRank() != 0) {
+        RunEnsemble(plan, [](int) {});
+        return 0;
+    }
+
+    auto csv = options.csv.empty() ? nullptr : std::make_unique<COutputFile>(options.csv);
+    auto plot = options.plot.empty() ? nullptr : std::make_unique<COutputFile>(options.plot);
+
     CProgress progress(options.count);
     const EnsembleResult result = RunEnsemble(plan, [&](int done) { progress.Update(done); });
     progress.Finish();
 
-    PrintSummary(stdout, Summarise(result.runs), result.seconds, plan.jobs);
+    // Every thread here and one worker in each other process of an MPI job.
+    PrintSummary(stdout, Summarise(result.runs), result.seconds, plan.jobs + MpiProcesses() - 1);
     std::fflush(stdout);
     if (csv != nullptr) {
         WriteEnsembleCsv(csv->Stream(), result.runs, options.metrics);

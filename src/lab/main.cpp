@@ -12,6 +12,7 @@
 #include "interrupt.h"
 #include "lab_error.h"
 #include "model_options.h"
+#include "mpi_job.h"
 #include "replay_command.h"
 
 namespace {
@@ -34,14 +35,16 @@ const CLI::Validator UTC_DATE(
     },
     "YYYY-MM-DD HH:MM:SS", "UTC date");
 
+// Worker threads by default: one per core, or one per process inside an MPI
+// job, which places one process per core itself.
 int Cores() {
+    if (InMpiJob()) return 1;
     const unsigned cores = std::thread::hardware_concurrency();
     return cores > 0 ? static_cast<int>(cores) : 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The whole command: parse, check, run. Returns the exit status.
+int Main(int argc, char** argv) {
     CLI::App app{"Replays Halvarine runs exactly, exports their pictures and plots, runs ensembles.",
                  "halvarine-lab"};
     app.require_subcommand(1);
@@ -144,6 +147,8 @@ int main(int argc, char** argv) {
     InstallInterruptHandler();
     try {
         if (*replayCommand) {
+            // Inside an MPI job one process replays; the others have nothing to do.
+            if (MpiRank() != 0) return 0;
             RefuseEmptyNames({pngOption, gifOption, csvOption, plotOption});
             replay.params = MakeParams(replayModel);
             if (at.empty() == (seed < 0))
@@ -155,7 +160,16 @@ int main(int argc, char** argv) {
         ensemble.params = MakeParams(ensembleModel);
         return RunEnsembleCommand(ensemble);
     } catch (const CLabError& e) {
-        std::fprintf(stderr, "halvarine-lab: %s\n", e.what());
+        if (MpiRank() == 0) std::fprintf(stderr, "halvarine-lab: %s\n", e.what());
         return e.Status();
     }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    StartMpiJob(&argc, &argv);
+    const int status = Main(argc, argv);
+    EndMpiJob();
+    return status;
 }

@@ -1,0 +1,186 @@
+#include "sweep_plan.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+#include "lab_error.h"
+
+namespace {
+
+[[noreturn]] void Bad(const std::string& option, const std::string& problem) {
+    throw CLabError(EXIT_USAGE, option + ": " + problem);
+}
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t at = text.find(separator, start);
+        parts.push_back(text.substr(start, at - start));
+        if (at == std::string::npos) return parts;
+        start = at + 1;
+    }
+}
+
+// The attainable likeness values just at or above t: with n neighbours only
+// ratios k / m with m <= n occur, so a threshold acts as the smallest of them
+// that is at least t.
+double EffectiveThreshold(double t, int neighbours) {
+    double best = 2.0;
+    for (int m = 1; m <= neighbours; ++m)
+        for (int k = 0; k <= m; ++k) {
+            const double ratio = static_cast<double>(k) / static_cast<double>(m);
+            if (ratio >= t && ratio < best) best = ratio;
+        }
+    return best;
+}
+
+}  // namespace
+
+std::string ShortNumber(double value) {
+    for (int digits = 1; digits <= 17; ++digits) {
+        char text[40];
+        std::snprintf(text, sizeof text, "%.*g", digits, value);
+        if (std::strtod(text, nullptr) == value) return text;
+    }
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", value);
+    return text;
+}
+
+std::vector<std::string> ExpandList(const std::string& option, const std::string& text, bool numeric) {
+    if (text.empty()) Bad(option, "the list is empty");
+    if (text.find(':') == std::string::npos) {
+        std::vector<std::string> values = Split(text, ',');
+        for (const std::string& v : values)
+            if (v.empty()) Bad(option, "'" + text + "' has an empty item");
+        return values;
+    }
+    if (!numeric) Bad(option, "'" + text + "': only numbers take a range from:to:step");
+    const std::vector<std::string> parts = Split(text, ':');
+    double from = 0, to = 0, step = 0;
+    if (parts.size() != 3 || !ParseNumber(parts[0], from) || !ParseNumber(parts[1], to) ||
+        !ParseNumber(parts[2], step))
+        Bad(option, "'" + text + "' is not a range from:to:step");
+    if (step == 0) Bad(option, "'" + text + "': the step is 0");
+    if ((to - from) * step < 0) Bad(option, "'" + text + "': the step goes away from " + parts[1]);
+    // Count the steps with a little slack, so that 0.1:0.7:0.05 ends on 0.7 and
+    // not one step short or past it; each value is rounded to 12 significant
+    // digits, so that it reads as written (0.3, not 0.30000000000000004).
+    const double span = (to - from) / step;
+    if (span > static_cast<double>(MAX_RUNS_UNASKED)) Bad(option, "'" + text + "' has too many values");
+    const auto steps = static_cast<std::int64_t>(std::floor(span + 1e-9));
+    std::vector<std::string> values;
+    for (std::int64_t k = 0; k <= steps; ++k) {
+        double v = from + static_cast<double>(k) * step;
+        if (k == steps && std::fabs(v - to) <= 1e-9 * std::max(1.0, std::fabs(step))) v = to;
+        char rounded[40];
+        std::snprintf(rounded, sizeof rounded, "%.12g", v);
+        values.push_back(ShortNumber(std::strtod(rounded, nullptr)));
+    }
+    return values;
+}
+
+SSweepPlan MakePlan(const SSweepText& text) {
+    if (text.runs < 1) Bad("--runs", "must be at least 1");
+    if (text.seed < 0 || static_cast<std::uint64_t>(text.seed) + static_cast<std::uint64_t>(text.runs) > (1ull << 32))
+        Bad("--seed", "the seeds S to S + runs - 1 must lie from 0 to 4294967295");
+    SSweepPlan plan;
+    plan.runs = text.runs;
+    plan.seed = static_cast<std::uint32_t>(text.seed);
+    plan.maxSteps = text.maxSteps;
+
+    // Each option's values; the points are their product, the first option
+    // outermost.
+    struct Axis {
+        const char* name;
+        const std::string* text;
+        bool numeric;
+        std::string SModelOptionText::*field;
+    };
+    const Axis axes[] = {
+        {"size", &text.model.size, true, &SModelOptionText::size},
+        {"vacancy", &text.model.vacancy, true, &SModelOptionText::vacancy},
+        {"share", &text.model.share, true, &SModelOptionText::share},
+        {"threshold", &text.model.threshold, true, &SModelOptionText::threshold},
+        {"neighbourhood", &text.model.neighbourhood, false, &SModelOptionText::neighbourhood},
+        {"radius", &text.model.radius, true, &SModelOptionText::radius},
+        {"rule", &text.model.rule, false, &SModelOptionText::rule},
+        {"draws", &text.model.draws, false, &SModelOptionText::draws},
+    };
+    std::vector<std::vector<std::string>> values;
+    std::int64_t points = 1;
+    for (const Axis& axis : axes) {
+        const std::string option = std::string("--") + axis.name;
+        std::vector<std::string> list =
+            axis.text->empty() ? std::vector<std::string>{""} : ExpandList(option, *axis.text, axis.numeric);
+        if (list.size() > 1) {
+            plan.varying.push_back(SVaryingOption{axis.name, list});
+            points *= static_cast<std::int64_t>(list.size());
+            if (points * text.runs > MAX_RUNS_UNASKED && !text.yes)
+                Bad("--runs", "the sweep would make more than " + std::to_string(MAX_RUNS_UNASKED) +
+                                  " runs; add --yes to make them all the same");
+        }
+        values.push_back(std::move(list));
+    }
+    if (points * text.runs > MAX_RUNS_UNASKED && !text.yes)
+        Bad("--runs", "the sweep would make more than " + std::to_string(MAX_RUNS_UNASKED) +
+                          " runs; add --yes to make them all the same");
+
+    // Odometer over the axes, the last one fastest.
+    std::vector<std::size_t> at(values.size(), 0);
+    for (std::int64_t p = 0; p < points; ++p) {
+        SModelOptionText one;
+        one.wrap = text.model.wrap;
+        for (std::size_t a = 0; a < values.size(); ++a) {
+            std::string value = values[a][at[a]];
+            // A per-kind pair in a threshold list is written F1/F2.
+            if (std::string(axes[a].name) == "threshold") std::replace(value.begin(), value.end(), '/', ',');
+            one.*(axes[a].field) = value;
+        }
+        plan.points.push_back(MakeParams(one));
+        for (std::size_t a = values.size(); a-- > 0;) {
+            if (++at[a] < values[a].size()) break;
+            at[a] = 0;
+        }
+    }
+    return plan;
+}
+
+std::string SSweepPlan::Definition() const {
+    std::string text = "runs " + std::to_string(runs) + "; seed " + std::to_string(seed) + "; max-steps " +
+                       std::to_string(maxSteps) + "; points";
+    for (const SWorldParams& p : points) {
+        const std::string described = DescribeParams(p);
+        text += " [" + (described.empty() ? std::string("window") : described) + "]";
+    }
+    return text;
+}
+
+std::vector<std::string> SameModelWarnings(const SSweepPlan& plan) {
+    // Points whose model is the same once each threshold is the attainable
+    // likeness it acts as and the shares are whole numbers of cells.
+    std::map<std::string, std::size_t> first;
+    std::vector<std::string> warnings;
+    for (std::size_t i = 0; i < plan.points.size(); ++i) {
+        const SWorldParams& p = plan.points[i];
+        const int n = p.NeighbourCount();
+        char key[400];
+        std::snprintf(key, sizeof key, "%dx%d e%lld k%lld t%.17g,%.17g %d r%d w%d %d %d", p.width, p.height,
+                      static_cast<long long>(p.Empties()), static_cast<long long>(p.KindOne()),
+                      EffectiveThreshold(p.threshold[0], n), EffectiveThreshold(p.threshold[1], n),
+                      static_cast<int>(p.neighbourhood), p.radius, p.wrap ? 1 : 0, static_cast<int>(p.rule),
+                      static_cast<int>(p.draws));
+        const auto [it, added] = first.emplace(key, i);
+        if (!added)
+            warnings.push_back("points " + std::to_string(it->second) + " and " + std::to_string(i) +
+                               " are the same model (" + DescribeParams(plan.points[it->second]) + " and " +
+                               DescribeParams(p) + "): with " + std::to_string(n) +
+                               " neighbours only thresholds at a ratio k/m with m <= " + std::to_string(n) +
+                               " change anything, and shares count whole cells");
+    }
+    return warnings;
+}
