@@ -14,6 +14,7 @@
 #include "model_options.h"
 #include "mpi_job.h"
 #include "replay_command.h"
+#include "sweep_command.h"
 
 namespace {
 
@@ -58,6 +59,9 @@ int Main(int argc, char** argv) {
         replayCommand->add_option("--at", at, "Start second as a UTC date, \"YYYY-MM-DD HH:MM:SS\"")
             ->type_name("DATE")
             ->check(UTC_DATE);
+    CLI::Option* fromRowOption =
+        replayCommand->add_option("--from-row", replay.fromRow, "Repeat run RUN of a sweep's CSV and check its figures")
+            ->type_name("FILE:RUN");
     CLI::Option* seedOption =
         replayCommand->add_option("--seed", seed, "Start second as the number the window passes to srand")
             ->type_name("N")
@@ -68,9 +72,11 @@ int Main(int argc, char** argv) {
     CLI::Option* framesOption = replayCommand->add_option("--frames", replay.frames, "Most frames to run")
         ->check(CLI::Range(1, MOST_FRAMES))
         ->capture_default_str();
-    replayCommand->add_option("--max-steps", replay.frames, "The same: most steps (frames) to run")
-        ->check(CLI::Range(1, MOST_FRAMES))
-        ->excludes(framesOption);
+    CLI::Option* maxStepsOption =
+        replayCommand->add_option("--max-steps", replay.frames, "The same: most steps (frames) to run")
+            ->check(CLI::Range(1, MOST_FRAMES))
+            ->excludes(framesOption);
+    const auto framesGiven = [&] { return framesOption->count() + maxStepsOption->count() > 0; };
     CLI::Option* pngOption =
         replayCommand->add_option("--png", replay.png, "Write the window's picture at the end as PNG")
         ->type_name("FILE");
@@ -126,6 +132,38 @@ int Main(int argc, char** argv) {
     ensembleCommand->add_flag("--metrics", ensemble.metrics, "Metric columns in the CSV");
     ensembleCommand->add_flag("--check", ensemble.check, "Recount every world after every step; stop on a difference");
 
+    SSweepOptions sweep;
+    sweep.jobs = Cores();
+    CLI::App* sweepCommand = app.add_subcommand(
+        "sweep", "Run every combination of model options given as lists or ranges, several times each");
+    AddModelOptions(*sweepCommand, sweep.text.model);
+    sweepCommand->footer(
+        "Model options take a list a,b,c or a range from:to:step (numbers only); a per-kind threshold pair in a "
+        "list is written F1/F2.");
+    sweepCommand->add_option("--runs", sweep.text.runs, "Replicates of every point")
+        ->check(CLI::Range(1, MOST_FRAMES))
+        ->capture_default_str();
+    sweepCommand->add_option("--seed", sweep.text.seed, "Seed of replicate 0; replicate r uses seed + r")
+        ->check(CLI::Range(std::int64_t{0}, LAST_SEED))
+        ->capture_default_str();
+    sweepCommand->add_option("--max-steps", sweep.text.maxSteps, "Most steps per run")
+        ->check(CLI::Range(1, MOST_FRAMES))
+        ->capture_default_str();
+    sweepCommand->add_option("--jobs", sweep.jobs, "Worker threads (per process in an MPI job)")
+        ->check(CLI::Range(1, 1024))
+        ->capture_default_str();
+    CLI::Option* sweepCsvOption =
+        sweepCommand->add_option("--csv", sweep.csv, "Append one row per run as it finishes")->type_name("FILE");
+    CLI::Option* sweepSummaryOption =
+        sweepCommand->add_option("--summary", sweep.summary, "Write one row per point: means, sd, 95 % CI")
+            ->type_name("FILE");
+    CLI::Option* sweepPlotOption =
+        sweepCommand->add_option("--plot", sweep.plot, "Write curves (one varying option) or heatmaps (two) as SVG")
+            ->type_name("FILE");
+    sweepCommand->add_flag("--resume", sweep.resume, "Finish an interrupted sweep: run only what its --csv lacks");
+    sweepCommand->add_flag("--yes", sweep.text.yes, "Allow more than 1000000 runs");
+    sweepCommand->add_flag("--check", sweep.check, "Recount every world after every step; stop on a difference");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -137,7 +175,7 @@ int Main(int argc, char** argv) {
         // says that a command is missing.
         const std::vector<std::string> extra = app.remaining();
         if (app.get_subcommands().empty() && !extra.empty())
-            std::fprintf(stderr, "halvarine-lab: unknown %s '%s' (use replay or ensemble)\n",
+            std::fprintf(stderr, "halvarine-lab: unknown %s '%s' (use replay, ensemble or sweep)\n",
                          extra.front().rfind('-', 0) == 0 ? "option" : "command", extra.front().c_str());
         else
             std::fprintf(stderr, "halvarine-lab: %s\n", e.what());
@@ -151,10 +189,21 @@ int Main(int argc, char** argv) {
             if (MpiRank() != 0) return 0;
             RefuseEmptyNames({pngOption, gifOption, csvOption, plotOption});
             replay.params = MakeParams(replayModel);
+            if (fromRowOption->count() > 0) {
+                if (!at.empty() || seed >= 0 || replayModel.Given() || framesGiven())
+                    throw CLabError(EXIT_USAGE, "--from-row: the row gives the model, the seed and the cap");
+                LoadSweepRow(replay);
+                return RunReplay(replay);
+            }
             if (at.empty() == (seed < 0))
                 throw CLabError(EXIT_USAGE, "replay: give the start second as either --at DATE or --seed N");
             replay.seed = at.empty() ? static_cast<Seed>(seed) : *ParseUtcDate(at);
             return RunReplay(replay);
+        }
+        if (*sweepCommand) {
+            RefuseEmptyNames({sweepCsvOption, sweepSummaryOption, sweepPlotOption});
+            for (int i = 0; i < argc; ++i) sweep.commandLine += (i ? " " : "") + std::string(argv[i]);
+            return RunSweepCommand(sweep);
         }
         RefuseEmptyNames({ensembleCsvOption, ensemblePlotOption});
         ensemble.params = MakeParams(ensembleModel);

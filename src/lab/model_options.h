@@ -22,6 +22,12 @@ struct SModelOptionText {
     bool wrap = false;
     std::string rule;   // "window", "random" or "satisfying"
     std::string draws;  // "rejection" or "indexed"
+
+    // True when any option was given.
+    bool Given() const {
+        return wrap || !size.empty() || !vacancy.empty() || !share.empty() || !threshold.empty() ||
+               !neighbourhood.empty() || !radius.empty() || !rule.empty() || !draws.empty();
+    }
 };
 
 // Declares the options on a command.

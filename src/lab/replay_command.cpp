@@ -13,6 +13,8 @@
 #include "png_writer.h"
 #include "run_record.h"
 #include "svg_plot.h"
+#include "sweep_run.h"
+#include <fstream>
 
 namespace {
 
@@ -29,7 +31,7 @@ std::unique_ptr<COutputFile> OpenIfAsked(const std::string& path) {
 class CReplayObserver : public CRunRecord {
 public:
     CReplayObserver(const ReplayOptions& options, int pitch, COutputFile* gifFile)
-        : CRunRecord(options.every, options.metrics),
+        : CRunRecord(options.every, options.metrics, !options.fromRow.empty()),
           options_(options),
           gifPicture_(options.params.width, options.params.height, pitch),
           framePicture_(options.params.width, options.params.height, pitch) {
@@ -91,6 +93,46 @@ private:
 void Note(const std::string& text) { std::fprintf(stderr, "halvarine-lab: %s\n", text.c_str()); }
 
 }  // namespace
+
+namespace {
+
+// "FILE:RUN", split at the last colon.
+bool SplitRowReference(const std::string& text, std::string& file, std::int64_t& run) {
+    const std::size_t colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == text.size()) return false;
+    const std::string number = text.substr(colon + 1);
+    if (number.find_first_not_of("0123456789") != std::string::npos || number.size() > 18) return false;
+    file = text.substr(0, colon);
+    run = std::stoll(number);
+    return true;
+}
+
+SSweepRow sweepRow;
+
+}  // namespace
+
+void LoadSweepRow(ReplayOptions& options) {
+    std::string file;
+    std::int64_t run = 0;
+    if (!SplitRowReference(options.fromRow, file, run))
+        throw CLabError(EXIT_USAGE, "--from-row: '" + options.fromRow + "' is not FILE:RUN");
+    std::ifstream in(file);
+    if (!in) throw CLabError(EXIT_USAGE, "--from-row: cannot read " + file);
+    std::string line;
+    if (!std::getline(in, line) || line != SWEEP_CSV_HEADER)
+        throw CLabError(EXIT_USAGE, "--from-row: " + file + " is not a sweep's CSV");
+    while (std::getline(in, line)) {
+        SSweepRow row;
+        if (!ParseSweepRow(line, row) || row.run != run) continue;
+        sweepRow = row;
+        options.params = row.params;
+        options.seed = row.seed;
+        // A run's figures describe the world after its last step: the line after it.
+        options.frames = row.maxSteps + 1;
+        return;
+    }
+    throw CLabError(EXIT_USAGE, "--from-row: " + file + " has no run " + std::to_string(run));
+}
 
 std::string DescribeMetrics(const SMetrics& m) {
     char text[400];
@@ -167,8 +209,27 @@ int RunReplay(const ReplayOptions& options) {
     if (options.metrics && !observer.frames.empty())
         Note("at the last line, frame " + std::to_string(outcome.frames) + ": " +
              DescribeMetrics(observer.frames.back().metrics));
-    if (!outcome.converged)
+    if (!outcome.converged && options.fromRow.empty())
         Note("run started " + start + " has not converged after " + std::to_string(outcome.frames) +
              " frames");
+    if (!options.fromRow.empty()) {
+        const FrameRecord& last = observer.frames.back();
+        const SRunFigures again{last.metrics.steps,
+                                last.metrics.moves,
+                                last.pass.unhappy == 0 ? 1 : 0,
+                                last.metrics.likenessPercent,
+                                last.metrics.unhappyPercent,
+                                last.metrics.interfaceDensity,
+                                last.metrics.clusters,
+                                last.metrics.meanClusterSize,
+                                last.metrics.largestClusterShare};
+        const std::string figures = FiguresText(again);
+        if (figures != FiguresText(sweepRow.figures))
+            throw CLabError(EXIT_IO_ERROR, "run " + std::to_string(sweepRow.run) + " repeated gives " + figures +
+                                               ", its row says " + FiguresText(sweepRow.figures));
+        Note("run " + std::to_string(sweepRow.run) + " repeated: the row's figures exactly: steps,moves,converged,"
+             "likeness_percent,unhappy_percent,interface_density,clusters,mean_cluster_size,largest_cluster_share = " +
+             figures);
+    }
     return 0;
 }

@@ -25,7 +25,14 @@ struct ReplayOptions {
     std::int64_t pngFrame = 0;  // 0: the picture the window shows at the end
     std::string gif;
     std::string plot;
+    // A sweep's row to repeat, "FILE:RUN": its parameters, seed and cap replace
+    // the options, and its figures are compared with the run's at the end.
+    std::string fromRow;
 };
+
+// Reads run `run` of a sweep's CSV into options (parameters, seed, cap). Throws
+// CLabError (usage) when the file or the row is not there.
+void LoadSweepRow(ReplayOptions& options);
 
 // Returns the exit status; throws CLabError on bad input or a failed write,
 // having written nothing to standard output and left no file.

@@ -8,7 +8,7 @@
 bool CRunRecord::OnPass(std::int64_t frame, const CWorld& world, bool last) {
     if (Sampled(frame) || last) {
         FrameRecord record{frame, world.Statistics(), 0, SMetrics{}};
-        if (metrics_) record.metrics = ComputeMetrics(world);
+        if (metrics_ || (last && lastMetrics_)) record.metrics = ComputeMetrics(world);
         frames.push_back(record);
     }
     return !Interrupted();

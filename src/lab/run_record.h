@@ -18,7 +18,9 @@ struct FrameRecord {
 // Ctrl-C has been pressed.
 class CRunRecord : public CRunObserver {
 public:
-    explicit CRunRecord(std::int64_t every = 1, bool metrics = false) : every_(every), metrics_(metrics) {}
+    // metrics: every recorded frame takes them; lastMetrics: the last one only.
+    explicit CRunRecord(std::int64_t every = 1, bool metrics = false, bool lastMetrics = false)
+        : every_(every), metrics_(metrics), lastMetrics_(lastMetrics) {}
 
     std::vector<FrameRecord> frames;
 
@@ -32,6 +34,7 @@ protected:
 private:
     std::int64_t every_;
     bool metrics_;
+    bool lastMetrics_;
 };
 
 // The statistics line of a frame, in the window's format: "likeness: %f%%

@@ -1,0 +1,215 @@
+#include "sweep_command.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "lab_error.h"
+#include "mpi_job.h"
+#include "output_file.h"
+#include "parallel.h"
+#include "progress.h"
+#include "sweep_plot.h"
+#include "sweep_summary.h"
+
+#ifndef HALVARINE_VERSION
+#define HALVARINE_VERSION "unknown"
+#endif
+
+namespace {
+
+void Note(const std::string& text) { std::fprintf(stderr, "halvarine-lab: %s\n", text.c_str()); }
+
+std::string JsonString(const std::string& text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\')
+            out += std::string("\\") + c;
+        else if (static_cast<unsigned char>(c) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            out += escaped;
+        } else
+            out += c;
+    }
+    return out + "\"";
+}
+
+// The string value of key in a manifest this program wrote; empty when missing.
+std::string JsonField(const std::string& json, const std::string& key) {
+    const std::size_t at = json.find(JsonString(key) + ": \"");
+    if (at == std::string::npos) return {};
+    std::string value;
+    for (std::size_t i = at + key.size() + 5; i < json.size(); ++i) {
+        const char c = json[i];
+        if (c == '"') return value;
+        if (c == '\\' && i + 1 < json.size()) {
+            const char next = json[++i];
+            if (next == 'u' && i + 4 < json.size()) {
+                value += static_cast<char>(std::stoi(json.substr(i + 1, 4), nullptr, 16));
+                i += 4;
+            } else {
+                value += next;
+            }
+        } else {
+            value += c;
+        }
+    }
+    return {};
+}
+
+std::string Manifest(const SSweepPlan& plan, const std::string& commandLine) {
+    return "{\n  \"program\": \"halvarine-lab sweep\",\n  \"version\": " + JsonString(HALVARINE_VERSION) +
+           ",\n  \"command\": " + JsonString(commandLine) + ",\n  \"definition\": " + JsonString(plan.Definition()) +
+           ",\n  \"columns\": " + JsonString(SWEEP_CSV_HEADER) + "\n}\n";
+}
+
+bool ReadWhole(const std::string& path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream all;
+    all << in.rdbuf();
+    text = all.str();
+    return true;
+}
+
+// What an earlier, interrupted run of the same sweep left: its finished rows'
+// figures. Drops a torn last line from the file. Throws CLabError when the files
+// belong to another sweep or are not a sweep's.
+std::vector<SRunFigures> ReadFinished(const SSweepPlan& plan, const std::string& csv) {
+    std::string manifest;
+    if (!ReadWhole(ManifestPath(csv), manifest))
+        throw CLabError(EXIT_USAGE, "--resume: " + ManifestPath(csv) + " is missing: nothing to resume");
+    if (JsonField(manifest, "definition") != plan.Definition())
+        throw CLabError(EXIT_USAGE, "--resume: " + csv + " belongs to another sweep (" +
+                                        JsonField(manifest, "command") + "); give the same options or a new --csv");
+    if (JsonField(manifest, "version") != HALVARINE_VERSION)
+        throw CLabError(EXIT_USAGE, "--resume: " + csv + " was made by version " + JsonField(manifest, "version") +
+                                        " of halvarine-lab, this is " + HALVARINE_VERSION);
+    std::string text;
+    if (!ReadWhole(csv, text)) throw CLabError(EXIT_USAGE, "--resume: cannot read " + csv + ": " + std::strerror(errno));
+    const std::string header = std::string(SWEEP_CSV_HEADER) + "\n";
+    if (text.compare(0, header.size(), header) != 0)
+        throw CLabError(EXIT_USAGE, "--resume: " + csv + " does not start with a sweep's header");
+    std::vector<SRunFigures> finished;
+    std::size_t start = header.size();
+    for (;;) {
+        const std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) break;  // a torn last line, or the end
+        SSweepRow row;
+        const auto expected = static_cast<std::int64_t>(finished.size());
+        if (!ParseSweepRow(text.substr(start, end - start), row) || row.run != expected ||
+            expected >= plan.RunCount() || row.seed != plan.SeedOf(expected))
+            throw CLabError(EXIT_USAGE, "--resume: line " + std::to_string(finished.size() + 2) + " of " + csv +
+                                            " is not run " + std::to_string(expected) + " of this sweep");
+        finished.push_back(row.figures);
+        start = end + 1;
+    }
+    if (start < text.size() && truncate(csv.c_str(), static_cast<off_t>(start)) != 0)
+        throw CLabError(EXIT_IO_ERROR, "cannot write " + csv + ": " + std::strerror(errno));
+    return finished;
+}
+
+}  // namespace
+
+std::string ManifestPath(const std::string& csv) { return csv + ".sweep.json"; }
+
+int RunSweepCommand(const SSweepOptions& options) {
+    const SSweepPlan plan = MakePlan(options.text);
+    const bool first = MpiRank() == 0;
+    if (options.resume && options.csv.empty()) throw CLabError(EXIT_USAGE, "--resume needs the sweep's --csv FILE");
+    const bool drawable = !plan.varying.empty() && plan.varying.size() <= 2;
+
+    std::vector<SRunFigures> figures;
+    std::unique_ptr<COutputFile> summary, plot, manifest;
+    FILE* csv = nullptr;
+    if (first) {
+        for (const std::string& warning : SameModelWarnings(plan)) Note("warning: " + warning);
+        if (!options.plot.empty() && !drawable)
+            Note("--plot: " + std::to_string(plan.varying.size()) +
+                 " options vary; a plot shows one (curves) or two (heatmaps), so none is written");
+        if (options.resume) figures = ReadFinished(plan, options.csv);
+        // Every file that can be opened early is, so that a bad path fails
+        // before the CSV is touched.
+        if (!options.summary.empty()) summary = std::make_unique<COutputFile>(options.summary);
+        if (!options.plot.empty() && drawable) plot = std::make_unique<COutputFile>(options.plot);
+        if (!options.csv.empty()) {
+            if (!options.resume) manifest = std::make_unique<COutputFile>(ManifestPath(options.csv));
+            csv = std::fopen(options.csv.c_str(), options.resume ? "a" : "w");
+            if (csv == nullptr)
+                throw CLabError(EXIT_IO_ERROR, "cannot write " + options.csv + ": " + std::strerror(errno));
+            if (!options.resume) {
+                std::fprintf(csv, "%s\n", SWEEP_CSV_HEADER);
+                std::fflush(csv);
+                std::fputs(Manifest(plan, options.commandLine).c_str(), manifest->Stream());
+                manifest->Commit();
+            }
+        }
+    }
+    const std::unique_ptr<FILE, int (*)(FILE*)> closeCsv(csv, [](FILE* f) { return f == nullptr ? 0 : std::fclose(f); });
+
+    SParallelPlan parallel;
+    parallel.first = static_cast<std::int64_t>(figures.size());
+    parallel.count = plan.RunCount();
+    parallel.jobs = options.jobs;
+    const auto makeWorker = [&plan, &options] {
+        auto world = std::make_shared<std::unique_ptr<CWorld>>();
+        auto point = std::make_shared<std::int64_t>(-1);
+        return [&plan, &options, world, point](std::int64_t run, SRunFigures& out, const std::atomic<bool>& stop) {
+            // A worker keeps its world while its runs stay on one point.
+            if (*point != plan.PointOf(run)) {
+                *point = plan.PointOf(run);
+                *world = std::make_unique<CWorld>(plan.points[static_cast<std::size_t>(*point)]);
+                if (options.check) (*world)->SetCheckEveryStep(true);
+            }
+            return RunSweepRun(**world, plan.SeedOf(run), plan.maxSteps, stop, out);
+        };
+    };
+    CProgress progress(plan.RunCount(), true);
+    bool writeFailed = false;
+    const auto deliver = [&](std::int64_t run, const SRunFigures& f) {
+        figures.push_back(f);
+        if (csv == nullptr) return;
+        const SSweepRow row{run, plan.PointOf(run), plan.ReplicateOf(run), plan.SeedOf(run), plan.maxSteps,
+                            plan.points[static_cast<std::size_t>(plan.PointOf(run))], f};
+        if (std::fprintf(csv, "%s\n", FormatSweepRow(row).c_str()) < 0) writeFailed = true;
+    };
+    const auto report = [&](std::int64_t done) {
+        if (csv != nullptr && std::fflush(csv) != 0) writeFailed = true;
+        if (first) progress.Update(parallel.first + done);
+    };
+    const auto outcome = RunParallel<SRunFigures>(parallel, makeWorker, deliver, report);
+    if (!first) return 0;
+    progress.Finish();
+    if (csv != nullptr && (std::fflush(csv) != 0 || writeFailed))
+        throw CLabError(EXIT_IO_ERROR, "cannot write " + options.csv + ": " + std::strerror(errno));
+
+    if (outcome.interrupted) {
+        Note("interrupted: " + std::to_string(figures.size()) + " of " + std::to_string(plan.RunCount()) +
+             " runs finished" + (options.csv.empty() ? "" : " and in " + options.csv + "; --resume finishes the rest"));
+        return EXIT_INTERRUPTED;
+    }
+    const std::vector<SPointSummary> points = SummarisePoints(plan, figures);
+    if (summary != nullptr) {
+        WriteSummaryCsv(summary->Stream(), points);
+        summary->Commit();
+    }
+    if (plot != nullptr) {
+        WriteSweepPlot(plot->Stream(), plan, points);
+        plot->Commit();
+    }
+    int converged = 0;
+    for (const SRunFigures& f : figures) converged += f.converged;
+    const double rate = outcome.seconds > 0 ? static_cast<double>(plan.RunCount() - parallel.first) / outcome.seconds : 0;
+    const int workers = parallel.jobs + MpiProcesses() - 1;
+    std::printf("points: %zu\nruns: %lld (%d per point)\nconverged: %d\nruns per second: %.1f (%d workers, %.1f per worker)\n",
+                plan.points.size(), static_cast<long long>(plan.RunCount()), plan.runs, converged, rate, workers,
+                rate / workers);
+    return 0;
+}

@@ -1,0 +1,27 @@
+// `halvarine-lab sweep`: every combination of the model options given as lists
+// or ranges, times a number of replicates; one CSV row per run, appended in run
+// order as runs finish, so that an interrupted sweep can be resumed; a summary
+// per point and a plot at the end.
+#pragma once
+
+#include <string>
+
+#include "sweep_plan.h"
+
+struct SSweepOptions {
+    SSweepText text;
+    int jobs = 1;
+    std::string csv;
+    std::string summary;
+    std::string plot;
+    bool resume = false;
+    bool check = false;        // recount every world after every step
+    std::string commandLine;   // kept in the manifest for people to read
+};
+
+// Returns the exit status (EXIT_INTERRUPTED after Ctrl-C, with the finished
+// rows in the CSV); throws CLabError on bad input or a failed write.
+int RunSweepCommand(const SSweepOptions& options);
+
+// The manifest kept beside a sweep's CSV: FILE.csv -> FILE.csv.sweep.json.
+std::string ManifestPath(const std::string& csv);

@@ -1,0 +1,235 @@
+#include "sweep_plot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "svg_plot.h"
+
+namespace {
+
+constexpr double WIDTH = 860;
+constexpr double LEFT = 80;
+constexpr double RIGHT = 30;
+constexpr double PLOT_W = WIDTH - LEFT - RIGHT;
+constexpr double PANEL_H = 200;  // one curve panel's plot area
+constexpr double PANEL_GAP = 80;
+constexpr double TOP = 60;
+
+constexpr const char* CURVE_COLOUR = "#1f77b4";
+
+std::string Escape(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string Num(double v) { return ShortNumber(v); }
+
+struct SPanel {
+    int metric;
+    const char* label;
+};
+const SPanel PANELS[] = {{2, "final likeness (%)"}, {3, "unhappy share (%)"}, {0, "steps to convergence"}};
+
+std::string Title(const SSweepPlan& plan) {
+    std::string text = "Halvarine sweep over ";
+    for (std::size_t i = 0; i < plan.varying.size(); ++i) text += (i ? " and " : "") + plan.varying[i].name;
+    text += ": " + std::to_string(plan.runs) + (plan.runs == 1 ? " run" : " runs") + " per point, seeds " +
+            std::to_string(plan.seed) + (plan.runs > 1 ? " to " + std::to_string(plan.seed + plan.runs - 1) : "");
+    return text;
+}
+
+void Begin(FILE* out, double height, const std::string& title) {
+    std::fprintf(out,
+                 "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%g\" height=\"%g\" viewBox=\"0 0 %g %g\" "
+                 "font-family=\"sans-serif\" font-size=\"12\">\n",
+                 WIDTH, height, WIDTH, height);
+    std::fprintf(out, "<rect width=\"100%%\" height=\"100%%\" fill=\"white\"/>\n");
+    std::fprintf(out, "<text x=\"%g\" y=\"22\" text-anchor=\"middle\" font-size=\"15\">%s</text>\n", WIDTH / 2,
+                 Escape(title).c_str());
+}
+
+// One varying option: x is its value when every value is a number, else its
+// place in the list.
+void Curves(FILE* out, const SSweepPlan& plan, const std::vector<SPointSummary>& points) {
+    const SVaryingOption& option = plan.varying.front();
+    std::vector<double> xs;
+    bool numeric = true;
+    for (const std::string& label : option.labels) {
+        double v = 0;
+        numeric = numeric && ParseNumber(label, v);
+        xs.push_back(v);
+    }
+    if (!numeric)
+        for (std::size_t i = 0; i < xs.size(); ++i) xs[i] = static_cast<double>(i);
+    const double x0 = *std::min_element(xs.begin(), xs.end());
+    double x1 = *std::max_element(xs.begin(), xs.end());
+    if (x1 == x0) x1 = x0 + 1;
+    const auto X = [&](double x) { return LEFT + (x - x0) / (x1 - x0) * PLOT_W; };
+
+    const double height = TOP + 3 * PANEL_H + 3 * PANEL_GAP;
+    Begin(out, height, Title(plan));
+    for (int p = 0; p < 3; ++p) {
+        const SPanel& panel = PANELS[p];
+        const double top = TOP + p * (PANEL_H + PANEL_GAP);
+        double y0 = 0, y1 = 1;
+        for (const SPointSummary& s : points) y1 = std::max(y1, s.stats[panel.metric].high);
+        if (panel.metric == 2) y1 = 100;
+        const double yStep = NiceStep(y1 - y0, 5);
+        y1 = std::ceil(y1 / yStep) * yStep;
+        const auto Y = [&](double y) { return top + PANEL_H - (std::max(y, y0) - y0) / (y1 - y0) * PANEL_H; };
+
+        std::fprintf(out, "<g class=\"panel\" data-metric=\"%s\">\n", METRIC_NAMES[panel.metric]);
+        std::fprintf(out, "<g stroke=\"#ddd\">\n");
+        for (double y = y0; y <= y1 + yStep / 1e6; y += yStep)
+            std::fprintf(out, "<line x1=\"%g\" y1=\"%.1f\" x2=\"%g\" y2=\"%.1f\"/>\n", LEFT, Y(y), LEFT + PLOT_W, Y(y));
+        std::fprintf(out, "</g>\n<g text-anchor=\"end\">\n");
+        for (double y = y0; y <= y1 + yStep / 1e6; y += yStep)
+            std::fprintf(out, "<text x=\"%g\" y=\"%.1f\">%g</text>\n", LEFT - 6, Y(y) + 4, y);
+        std::fprintf(out, "</g>\n<g text-anchor=\"middle\">\n");
+        for (std::size_t i = 0; i < xs.size(); ++i)
+            std::fprintf(out, "<text x=\"%.1f\" y=\"%g\">%s</text>\n", X(xs[i]), top + PANEL_H + 16,
+                         Escape(option.labels[i]).c_str());
+        std::fprintf(out, "</g>\n");
+        std::fprintf(out, "<rect x=\"%g\" y=\"%g\" width=\"%g\" height=\"%g\" fill=\"none\" stroke=\"#333\"/>\n", LEFT,
+                     top, PLOT_W, PANEL_H);
+        std::fprintf(out, "<text x=\"%g\" y=\"%g\" text-anchor=\"middle\">%s</text>\n", LEFT + PLOT_W / 2,
+                     top + PANEL_H + 34, Escape(option.name).c_str());
+        std::fprintf(out, "<text transform=\"translate(18 %g) rotate(-90)\" text-anchor=\"middle\">%s</text>\n",
+                     top + PANEL_H / 2, panel.label);
+        // The band: the upper edge left to right, the lower edge back.
+        std::fprintf(out, "<polygon class=\"band\" fill=\"%s\" fill-opacity=\"0.2\" stroke=\"none\" points=\"",
+                     CURVE_COLOUR);
+        for (std::size_t i = 0; i < points.size(); ++i)
+            std::fprintf(out, "%.1f,%.1f ", X(xs[i]), Y(points[i].stats[panel.metric].high));
+        for (std::size_t i = points.size(); i-- > 0;)
+            std::fprintf(out, "%.1f,%.1f ", X(xs[i]), Y(points[i].stats[panel.metric].low));
+        std::fprintf(out, "\"/>\n<polyline class=\"mean\" fill=\"none\" stroke=\"%s\" stroke-width=\"1.5\" points=\"",
+                     CURVE_COLOUR);
+        for (std::size_t i = 0; i < points.size(); ++i)
+            std::fprintf(out, "%.1f,%.1f ", X(xs[i]), Y(points[i].stats[panel.metric].mean));
+        std::fprintf(out, "\"/>\n");
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const SMetricStats& st = points[i].stats[panel.metric];
+            std::fprintf(out,
+                         "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"3\" fill=\"%s\" data-x=\"%s\" data-mean=\"%s\" "
+                         "data-low=\"%s\" data-high=\"%s\"><title>%s %s: %s (95 %% CI %s to %s)</title></circle>\n",
+                         X(xs[i]), Y(st.mean), CURVE_COLOUR, Escape(option.labels[i]).c_str(), Num(st.mean).c_str(),
+                         Num(st.low).c_str(), Num(st.high).c_str(), Escape(option.name).c_str(),
+                         Escape(option.labels[i]).c_str(), Num(st.mean).c_str(), Num(st.low).c_str(),
+                         Num(st.high).c_str());
+        }
+        std::fprintf(out, "</g>\n");
+    }
+    std::fprintf(out, "</svg>\n");
+}
+
+// A sequential colour scale from dark blue through green to yellow, for t in [0, 1].
+std::string Colour(double t) {
+    static const double STOPS[][3] = {{68, 1, 84}, {59, 82, 139}, {33, 145, 140}, {94, 201, 98}, {253, 231, 37}};
+    t = std::clamp(t, 0.0, 1.0) * 4;
+    const int i = std::min(3, static_cast<int>(t));
+    const double f = t - i;
+    char text[16];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x",
+                  static_cast<int>(std::lround(STOPS[i][0] + f * (STOPS[i + 1][0] - STOPS[i][0]))),
+                  static_cast<int>(std::lround(STOPS[i][1] + f * (STOPS[i + 1][1] - STOPS[i][1]))),
+                  static_cast<int>(std::lround(STOPS[i][2] + f * (STOPS[i + 1][2] - STOPS[i][2]))));
+    return text;
+}
+
+// Two varying options: the outer one down, the inner one across.
+void Heatmaps(FILE* out, const SSweepPlan& plan, const std::vector<SPointSummary>& points) {
+    const SVaryingOption& rows = plan.varying[0];
+    const SVaryingOption& cols = plan.varying[1];
+    constexpr double GAP = 40;  // between the first map's scale and the second map's labels
+    const double mapW = (WIDTH - 2 * LEFT - GAP - RIGHT) / 2;
+    const double cellW = mapW / static_cast<double>(cols.labels.size());
+    const double cellH = std::clamp(360.0 / static_cast<double>(rows.labels.size()), 14.0, 40.0);
+    const double mapH = cellH * static_cast<double>(rows.labels.size());
+    const double height = TOP + 30 + mapH + 120;
+    Begin(out, height, Title(plan));
+    const SPanel maps[] = {PANELS[0], PANELS[2]};
+    for (int m = 0; m < 2; ++m) {
+        const int metric = maps[m].metric;
+        const double left = LEFT + m * (mapW + LEFT + GAP);
+        const double top = TOP + 30;
+        double lo = points.front().stats[metric].mean, hi = lo;
+        for (const SPointSummary& s : points) {
+            lo = std::min(lo, s.stats[metric].mean);
+            hi = std::max(hi, s.stats[metric].mean);
+        }
+        const double span = hi > lo ? hi - lo : 1;
+        std::fprintf(out, "<g class=\"heatmap\" data-metric=\"%s\">\n", METRIC_NAMES[metric]);
+        std::fprintf(out, "<text x=\"%g\" y=\"%g\" text-anchor=\"middle\" font-size=\"13\">mean %s</text>\n",
+                     left + mapW / 2, top - 10, maps[m].label);
+        for (std::size_t r = 0; r < rows.labels.size(); ++r)
+            for (std::size_t c = 0; c < cols.labels.size(); ++c) {
+                const SPointSummary& s = points[r * cols.labels.size() + c];
+                const double v = s.stats[metric].mean;
+                std::fprintf(out,
+                             "<rect class=\"cell\" x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"%s\" "
+                             "data-row=\"%s\" data-col=\"%s\" data-mean=\"%s\"><title>%s %s, %s %s: %s</title></rect>\n",
+                             left + static_cast<double>(c) * cellW, top + static_cast<double>(r) * cellH, cellW, cellH,
+                             Colour((v - lo) / span).c_str(), Escape(rows.labels[r]).c_str(),
+                             Escape(cols.labels[c]).c_str(), Num(v).c_str(), Escape(rows.name).c_str(),
+                             Escape(rows.labels[r]).c_str(), Escape(cols.name).c_str(), Escape(cols.labels[c]).c_str(),
+                             Num(v).c_str());
+                // Means over runs that hit the step cap are floors, not figures.
+                if (s.converged < s.runs)
+                    std::fprintf(out,
+                                 "<circle class=\"capped\" cx=\"%.1f\" cy=\"%.1f\" r=\"2.5\" fill=\"white\">"
+                                 "<title>%d of %d runs converged</title></circle>\n",
+                                 left + (static_cast<double>(c) + 0.5) * cellW, top + (static_cast<double>(r) + 0.5) * cellH,
+                                 s.converged, s.runs);
+            }
+        // Axis labels: every column's value while they fit, else every few.
+        const std::size_t every = std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(34.0 / cellW)));
+        std::fprintf(out, "<g text-anchor=\"middle\" font-size=\"10\">\n");
+        for (std::size_t c = 0; c < cols.labels.size(); c += every)
+            std::fprintf(out, "<text x=\"%.1f\" y=\"%.1f\">%s</text>\n",
+                         left + (static_cast<double>(c) + 0.5) * cellW, top + mapH + 14, Escape(cols.labels[c]).c_str());
+        std::fprintf(out, "</g>\n<g text-anchor=\"end\" font-size=\"10\">\n");
+        for (std::size_t r = 0; r < rows.labels.size(); ++r)
+            std::fprintf(out, "<text x=\"%.1f\" y=\"%.1f\">%s</text>\n", left - 4,
+                         top + (static_cast<double>(r) + 0.5) * cellH + 4, Escape(rows.labels[r]).c_str());
+        std::fprintf(out, "</g>\n");
+        std::fprintf(out, "<text x=\"%g\" y=\"%g\" text-anchor=\"middle\">%s</text>\n", left + mapW / 2,
+                     top + mapH + 32, Escape(cols.name).c_str());
+        std::fprintf(out, "<text transform=\"translate(%g %g) rotate(-90)\" text-anchor=\"middle\">%s</text>\n",
+                     left - 46, top + mapH / 2, Escape(rows.name).c_str());
+        // The colour scale under the map, lowest to highest mean.
+        const double scaleTop = top + mapH + 50;
+        for (int i = 0; i < 50; ++i)
+            std::fprintf(out, "<rect x=\"%.1f\" y=\"%g\" width=\"%.2f\" height=\"12\" fill=\"%s\"/>\n",
+                         left + i * mapW / 50, scaleTop, mapW / 50 + 0.3, Colour(i / 49.0).c_str());
+        std::fprintf(out,
+                     "<text class=\"scale-low\" x=\"%g\" y=\"%g\" data-value=\"%s\">%.4g</text>"
+                     "<text class=\"scale-high\" x=\"%g\" y=\"%g\" text-anchor=\"end\" data-value=\"%s\">%.4g</text>\n",
+                     left, scaleTop + 26, Num(lo).c_str(), lo, left + mapW, scaleTop + 26, Num(hi).c_str(), hi);
+        std::fprintf(out, "</g>\n");
+    }
+    std::fprintf(out,
+                 "<circle cx=\"%g\" cy=\"%g\" r=\"2.5\" fill=\"white\" stroke=\"#333\"/><text x=\"%g\" y=\"%g\">"
+                 "not every run converged within %lld steps: the mean counts the capped runs at the cap</text>\n",
+                 LEFT + 4, height - 16, LEFT + 12, height - 12, static_cast<long long>(plan.maxSteps));
+    std::fprintf(out, "</svg>\n");
+}
+
+}  // namespace
+
+void WriteSweepPlot(FILE* out, const SSweepPlan& plan, const std::vector<SPointSummary>& points) {
+    if (plan.varying.size() == 1)
+        Curves(out, plan, points);
+    else
+        Heatmaps(out, plan, points);
+}

@@ -1,0 +1,118 @@
+#include "sweep_run.h"
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstdlib>
+
+#include "model_options.h"
+#include "sweep_plan.h"
+
+namespace {
+
+// Steps between two looks at the stop flag.
+constexpr std::int64_t STOP_CHECK_STEPS = 4096;
+
+std::vector<std::string> Fields(const std::string& text) {
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', start);
+        fields.push_back(text.substr(start, comma - start));
+        if (comma == std::string::npos) return fields;
+        start = comma + 1;
+    }
+}
+
+bool Whole(const std::string& text, std::int64_t& value) {
+    if (text.empty() || text.find_first_not_of("-0123456789") != std::string::npos) return false;
+    errno = 0;
+    char* end = nullptr;
+    value = std::strtoll(text.c_str(), &end, 10);
+    return errno == 0 && end == text.c_str() + text.size();
+}
+
+}  // namespace
+
+const char* const SWEEP_CSV_HEADER =
+    "run,point,replicate,seed,max_steps,width,height,vacancy,share,threshold_1,threshold_2,neighbourhood,radius,"
+    "wrap,rule,draws,steps,moves,converged,likeness_percent,unhappy_percent,interface_density,clusters,"
+    "mean_cluster_size,largest_cluster_share";
+
+SRunFigures FiguresOf(const CWorld& world) {
+    const SMetrics m = ComputeMetrics(world);
+    return SRunFigures{m.steps,
+                       m.moves,
+                       world.Converged() ? 1 : 0,
+                       m.likenessPercent,
+                       m.unhappyPercent,
+                       m.interfaceDensity,
+                       m.clusters,
+                       m.meanClusterSize,
+                       m.largestClusterShare};
+}
+
+bool RunSweepRun(CWorld& world, std::uint32_t seed, std::int64_t maxSteps, const std::atomic<bool>& stop,
+                 SRunFigures& figures) {
+    world.Seed(seed);
+    while (!world.Converged() && world.Steps() < maxSteps) {
+        world.Step();
+        if (world.Steps() % STOP_CHECK_STEPS == 0 && stop.load(std::memory_order_relaxed)) return false;
+    }
+    figures = FiguresOf(world);
+    return true;
+}
+
+std::string FiguresText(const SRunFigures& f) {
+    return std::to_string(f.steps) + "," + std::to_string(f.moves) + "," + std::to_string(f.converged) + "," +
+           ShortNumber(f.likenessPercent) + "," + ShortNumber(f.unhappyPercent) + "," +
+           ShortNumber(f.interfaceDensity) + "," + std::to_string(f.clusters) + "," +
+           ShortNumber(f.meanClusterSize) + "," + ShortNumber(f.largestClusterShare);
+}
+
+std::string FormatSweepRow(const SSweepRow& r) {
+    const SWorldParams& p = r.params;
+    return std::to_string(r.run) + "," + std::to_string(r.point) + "," + std::to_string(r.replicate) + "," +
+           std::to_string(r.seed) + "," + std::to_string(r.maxSteps) + "," + std::to_string(p.width) + "," +
+           std::to_string(p.height) + "," + ShortNumber(p.vacancy) + "," + ShortNumber(p.share) + "," +
+           ShortNumber(p.threshold[0]) + "," + ShortNumber(p.threshold[1]) + "," +
+           NeighbourhoodName(p.neighbourhood) + "," + std::to_string(p.radius) + "," + (p.wrap ? "1" : "0") +
+           "," + RuleName(p.rule) + "," + DrawsName(p.draws) + "," + FiguresText(r.figures);
+}
+
+bool ParseSweepRow(const std::string& text, SSweepRow& r) {
+    const std::vector<std::string> f = Fields(text);
+    if (f.size() != 25) return false;
+    std::int64_t n[8];
+    const int wholeFields[] = {0, 1, 2, 3, 4, 5, 6, 12};
+    for (int i = 0; i < 8; ++i)
+        if (!Whole(f[static_cast<std::size_t>(wholeFields[i])], n[i])) return false;
+    r.run = n[0];
+    r.point = n[1];
+    r.replicate = static_cast<int>(n[2]);
+    r.seed = static_cast<std::uint32_t>(n[3]);
+    r.maxSteps = n[4];
+    SModelOptionText model;
+    model.size = f[5] + "x" + f[6];
+    model.vacancy = f[7];
+    model.share = f[8];
+    model.threshold = f[9] + "," + f[10];
+    model.neighbourhood = f[11];
+    model.radius = f[12];
+    model.wrap = f[13] == "1";
+    model.rule = f[14];
+    model.draws = f[15];
+    try {
+        r.params = MakeParams(model);
+    } catch (const std::exception&) {
+        return false;
+    }
+    std::int64_t steps, moves, converged, clusters;
+    if (!Whole(f[16], steps) || !Whole(f[17], moves) || !Whole(f[18], converged) || !Whole(f[22], clusters))
+        return false;
+    double d[5];
+    const int doubleFields[] = {19, 20, 21, 23, 24};
+    for (int i = 0; i < 5; ++i)
+        if (!ParseNumber(f[static_cast<std::size_t>(doubleFields[i])], d[i])) return false;
+    r.figures = SRunFigures{steps, moves, static_cast<std::int32_t>(converged), d[0], d[1], d[2], clusters, d[3], d[4]};
+    return true;
+}

@@ -1,0 +1,54 @@
+// One run of a sweep and the row it makes. A sweep's run steps until nobody is
+// unhappy or until its cap of steps, and its figures describe the world it ends
+// with; unlike a replay it makes no line per step.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "metrics.h"
+#include "params.h"
+
+// Plain bytes: the figures cross from worker processes to the first.
+struct SRunFigures {
+    std::int64_t steps;
+    std::int64_t moves;
+    std::int32_t converged;
+    double likenessPercent;
+    double unhappyPercent;
+    double interfaceDensity;
+    std::int64_t clusters;
+    double meanClusterSize;
+    double largestClusterShare;
+};
+
+// Runs world (made for the run's parameters) from seed for at most maxSteps
+// steps. False when stop ended it first.
+bool RunSweepRun(CWorld& world, std::uint32_t seed, std::int64_t maxSteps, const std::atomic<bool>& stop,
+                 SRunFigures& figures);
+
+// The figures of the world as it stands.
+SRunFigures FiguresOf(const CWorld& world);
+
+// The CSV: one row per run, in run order.
+struct SSweepRow {
+    std::int64_t run;
+    std::int64_t point;
+    int replicate;
+    std::uint32_t seed;
+    std::int64_t maxSteps;
+    SWorldParams params;
+    SRunFigures figures;
+};
+
+extern const char* const SWEEP_CSV_HEADER;  // without the line break
+// One row's text, without the line break. Numbers are written with the fewest
+// digits that read back as the same double, so a row read back holds the run's
+// exact figures.
+std::string FormatSweepRow(const SSweepRow& row);
+// Reads a row back; false when the text is not a whole, well-formed row.
+bool ParseSweepRow(const std::string& text, SSweepRow& row);
+// The figures' fields of a row's text: the fields from steps on.
+std::string FiguresText(const SRunFigures& figures);

@@ -1,0 +1,92 @@
+#include "sweep_summary.h"
+
+#include <cmath>
+#include <string>
+
+const char* const METRIC_NAMES[METRIC_COUNT] = {"steps",           "moves",    "likeness_percent",
+                                                "unhappy_percent", "interface_density", "clusters",
+                                                "mean_cluster_size", "largest_cluster_share"};
+
+double MetricValue(const SRunFigures& f, int metric) {
+    switch (metric) {
+        case 0: return static_cast<double>(f.steps);
+        case 1: return static_cast<double>(f.moves);
+        case 2: return f.likenessPercent;
+        case 3: return f.unhappyPercent;
+        case 4: return f.interfaceDensity;
+        case 5: return static_cast<double>(f.clusters);
+        case 6: return f.meanClusterSize;
+        default: return f.largestClusterShare;
+    }
+}
+
+double StudentT975(int df) {
+    static const double TABLE[] = {12.706, 4.303, 3.182, 2.776, 2.571, 2.447, 2.365, 2.306, 2.262, 2.228,
+                                   2.201,  2.179, 2.160, 2.145, 2.131, 2.120, 2.110, 2.101, 2.093, 2.086,
+                                   2.080,  2.074, 2.069, 2.064, 2.060, 2.056, 2.052, 2.048, 2.045, 2.042};
+    if (df < 1) return 0.0;
+    if (df <= 30) return TABLE[df - 1];
+    // Between the tabled 30, 40, 60, 120 and infinity, linear in 1 / df.
+    static const double DF[] = {30, 40, 60, 120, 1e300};
+    static const double T[] = {2.042, 2.021, 2.000, 1.980, 1.960};
+    for (int i = 0; i < 4; ++i)
+        if (df <= DF[i + 1]) {
+            const double a = 1.0 / DF[i], b = 1.0 / DF[i + 1], x = 1.0 / df;
+            return T[i] + (T[i + 1] - T[i]) * (a - x) / (a - b);
+        }
+    return 1.960;
+}
+
+std::vector<SPointSummary> SummarisePoints(const SSweepPlan& plan, const std::vector<SRunFigures>& figures) {
+    std::vector<SPointSummary> points;
+    for (std::size_t p = 0; p < plan.points.size(); ++p) {
+        SPointSummary s;
+        s.point = static_cast<std::int64_t>(p);
+        s.params = plan.points[p];
+        s.runs = plan.runs;
+        const std::size_t first = p * static_cast<std::size_t>(plan.runs);
+        for (int r = 0; r < plan.runs; ++r) s.converged += figures[first + static_cast<std::size_t>(r)].converged;
+        for (int m = 0; m < METRIC_COUNT; ++m) {
+            double sum = 0.0;
+            for (int r = 0; r < plan.runs; ++r) sum += MetricValue(figures[first + static_cast<std::size_t>(r)], m);
+            SMetricStats& st = s.stats[m];
+            st.mean = sum / plan.runs;
+            if (plan.runs > 1) {
+                double squares = 0.0;
+                for (int r = 0; r < plan.runs; ++r) {
+                    const double d = MetricValue(figures[first + static_cast<std::size_t>(r)], m) - st.mean;
+                    squares += d * d;
+                }
+                st.sd = std::sqrt(squares / (plan.runs - 1));
+            }
+            const double half = StudentT975(plan.runs - 1) * st.sd / std::sqrt(static_cast<double>(plan.runs));
+            st.low = st.mean - half;
+            st.high = st.mean + half;
+        }
+        points.push_back(s);
+    }
+    return points;
+}
+
+void WriteSummaryCsv(FILE* out, const std::vector<SPointSummary>& points) {
+    std::fputs("point,width,height,vacancy,share,threshold_1,threshold_2,neighbourhood,radius,wrap,rule,draws,runs,"
+               "converged_share",
+               out);
+    for (const char* name : METRIC_NAMES)
+        std::fprintf(out, ",%s_mean,%s_sd,%s_ci95_low,%s_ci95_high", name, name, name, name);
+    std::fputc('\n', out);
+    for (const SPointSummary& s : points) {
+        const SWorldParams& p = s.params;
+        std::string row = std::to_string(s.point) + "," + std::to_string(p.width) + "," + std::to_string(p.height) +
+                          "," + ShortNumber(p.vacancy) + "," + ShortNumber(p.share) + "," +
+                          ShortNumber(p.threshold[0]) + "," + ShortNumber(p.threshold[1]) + "," +
+                          NeighbourhoodName(p.neighbourhood) + "," + std::to_string(p.radius) + "," +
+                          (p.wrap ? "1" : "0") + "," + RuleName(p.rule) + "," + DrawsName(p.draws) + "," +
+                          std::to_string(s.runs) + "," + ShortNumber(static_cast<double>(s.converged) / s.runs);
+        for (const SMetricStats& st : s.stats)
+            row += "," + ShortNumber(st.mean) + "," + ShortNumber(st.sd) + "," + ShortNumber(st.low) + "," +
+                   ShortNumber(st.high);
+        std::fputs(row.c_str(), out);
+        std::fputc('\n', out);
+    }
+}
