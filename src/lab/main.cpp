@@ -22,12 +22,19 @@ constexpr std::int64_t LAST_SEED = 4294967295;
 constexpr int MOST_FRAMES = 1000000000;
 constexpr int MOST_CELL_PIXELS = 64;
 
-// A file option given with an empty name is a mistake, not a request for none.
-void RefuseEmptyNames(const std::vector<CLI::Option*>& options) {
-    for (const CLI::Option* option : options)
-        if (option->count() > 0 && option->as<std::string>().empty())
-            throw CLabError(EXIT_USAGE, option->get_name() + ": the file name is empty");
+// An option given with an empty value ("--threshold ''") is a mistake, not a
+// request for the default.
+void RefuseEmptyValues(const CLI::App& command) {
+    for (const CLI::Option* option : command.get_options()) {
+        if (option->count() == 0 || option->get_expected_min() == 0) continue;
+        for (const std::string& value : option->results())
+            if (value.empty())
+                throw CLabError(EXIT_USAGE, option->get_name() + (option->get_type_name() == "FILE"
+                                                                      ? ": the file name is empty"
+                                                                      : ": the value is empty"));
+    }
 }
+
 
 const CLI::Validator UTC_DATE(
     [](std::string& text) {
@@ -83,16 +90,14 @@ int Main(int argc, char** argv) {
     replayCommand->add_option("--png-frame", replay.pngFrame, "With --png: the picture presented at the end of frame K")
         ->check(CLI::Range(1, MOST_FRAMES))
         ->needs(pngOption);
-    CLI::Option* gifOption =
-        replayCommand->add_option("--gif", replay.gif, "Write the presented pictures as an animated GIF")
+    replayCommand->add_option("--gif", replay.gif, "Write the presented pictures as an animated GIF")
         ->type_name("FILE");
     replayCommand->add_option("--every", replay.every,
                               "Every N-th line, CSV row and GIF picture (1, N+1, 2N+1, ... and the last)")
         ->check(CLI::Range(1, MOST_FRAMES));
-    CLI::Option* csvOption = replayCommand->add_option("--csv", replay.csv, "Write one row per frame as CSV")
+    replayCommand->add_option("--csv", replay.csv, "Write one row per frame as CSV")
         ->type_name("FILE");
-    CLI::Option* plotOption =
-        replayCommand->add_option("--plot", replay.plot, "Write likeness and unhappy share per frame as SVG")
+    replayCommand->add_option("--plot", replay.plot, "Write likeness and unhappy share per frame as SVG")
         ->type_name("FILE");
     replayCommand->add_option("--cell", replay.cell, "Picture pixels per cell (default: fits the grid's size)")
         ->type_name("PX")
@@ -123,11 +128,9 @@ int Main(int argc, char** argv) {
     ensembleCommand->add_option("--max-steps", ensemble.maxFrames, "The same: most steps (frames) per run")
         ->check(CLI::Range(1, MOST_FRAMES))
         ->excludes(maxFramesOption);
-    CLI::Option* ensembleCsvOption =
-        ensembleCommand->add_option("--csv", ensemble.csv, "Write one row per start second as CSV")
+    ensembleCommand->add_option("--csv", ensemble.csv, "Write one row per start second as CSV")
             ->type_name("FILE");
-    CLI::Option* ensemblePlotOption =
-        ensembleCommand->add_option("--plot", ensemble.plot, "Write a histogram of frames to convergence as SVG")
+    ensembleCommand->add_option("--plot", ensemble.plot, "Write a histogram of frames to convergence as SVG")
             ->type_name("FILE");
     ensembleCommand->add_flag("--metrics", ensemble.metrics, "Metric columns in the CSV");
     ensembleCommand->add_flag("--check", ensemble.check, "Recount every world after every step; stop on a difference");
@@ -152,17 +155,15 @@ int Main(int argc, char** argv) {
     sweepCommand->add_option("--jobs", sweep.jobs, "Worker threads (per process in an MPI job)")
         ->check(CLI::Range(1, 1024))
         ->capture_default_str();
-    CLI::Option* sweepCsvOption =
-        sweepCommand->add_option("--csv", sweep.csv, "Append one row per run as it finishes")->type_name("FILE");
-    CLI::Option* sweepSummaryOption =
-        sweepCommand->add_option("--summary", sweep.summary, "Write one row per point: means, sd, 95 % CI")
+    sweepCommand->add_option("--csv", sweep.csv, "Append one row per run as it finishes")->type_name("FILE");
+    sweepCommand->add_option("--summary", sweep.summary, "Write one row per point: means, sd, 95 % CI")
             ->type_name("FILE");
-    CLI::Option* sweepPlotOption =
-        sweepCommand->add_option("--plot", sweep.plot, "Write curves (one varying option) or heatmaps (two) as SVG")
+    sweepCommand->add_option("--plot", sweep.plot, "Write curves (one varying option) or heatmaps (two) as SVG")
             ->type_name("FILE");
     sweepCommand->add_flag("--resume", sweep.resume, "Finish an interrupted sweep: run only what its --csv lacks");
     sweepCommand->add_flag("--yes", sweep.text.yes, "Allow more than 1000000 runs");
     sweepCommand->add_flag("--check", sweep.check, "Recount every world after every step; stop on a difference");
+
 
     try {
         app.parse(argc, argv);
@@ -184,10 +185,10 @@ int Main(int argc, char** argv) {
 
     InstallInterruptHandler();
     try {
+        for (const CLI::App* command : app.get_subcommands()) RefuseEmptyValues(*command);
         if (*replayCommand) {
             // Inside an MPI job one process replays; the others have nothing to do.
             if (MpiRank() != 0) return 0;
-            RefuseEmptyNames({pngOption, gifOption, csvOption, plotOption});
             replay.params = MakeParams(replayModel);
             if (fromRowOption->count() > 0) {
                 if (!at.empty() || seed >= 0 || replayModel.Given() || framesGiven())
@@ -201,11 +202,9 @@ int Main(int argc, char** argv) {
             return RunReplay(replay);
         }
         if (*sweepCommand) {
-            RefuseEmptyNames({sweepCsvOption, sweepSummaryOption, sweepPlotOption});
             for (int i = 0; i < argc; ++i) sweep.commandLine += (i ? " " : "") + std::string(argv[i]);
             return RunSweepCommand(sweep);
         }
-        RefuseEmptyNames({ensembleCsvOption, ensemblePlotOption});
         ensemble.params = MakeParams(ensembleModel);
         return RunEnsembleCommand(ensemble);
     } catch (const CLabError& e) {

@@ -61,6 +61,12 @@ std::vector<std::string> ScratchTest::Files() const {
 }
 
 int StartLab(const std::vector<std::string>& args, const std::string& folder) {
+    return StartProgram(HALVARINE_LAB_PATH, args, folder);
+}
+
+std::string LabPath() { return HALVARINE_LAB_PATH; }
+
+int StartProgram(const std::string& path, const std::vector<std::string>& args, const std::string& folder) {
     std::fflush(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
@@ -69,12 +75,12 @@ int StartLab(const std::vector<std::string>& args, const std::string& folder) {
         dup2(out, STDOUT_FILENO);
         dup2(err, STDERR_FILENO);
         std::vector<char*> argv;
-        std::string program = HALVARINE_LAB_PATH;
+        std::string program = path;
         argv.push_back(program.data());
         std::vector<std::string> copies = args;
         for (std::string& arg : copies) argv.push_back(arg.data());
         argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
+        execvp(program.c_str(), argv.data());
         _exit(127);
     }
     return pid;
@@ -86,11 +92,13 @@ int WaitLab(int pid) {
     return StatusOf(raw);
 }
 
-LabResult RunLab(const std::vector<std::string>& args) {
+LabResult RunLab(const std::vector<std::string>& args) { return RunProgram(HALVARINE_LAB_PATH, args); }
+
+LabResult RunProgram(const std::string& path, const std::vector<std::string>& args) {
     std::string pattern = (std::filesystem::temp_directory_path() / "halvarine-lab-run-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) return {};
     LabResult result;
-    result.status = WaitLab(StartLab(args, pattern));
+    result.status = WaitLab(StartProgram(path, args, pattern));
     result.out = ReadText(pattern + "/stdout");
     result.err = ReadText(pattern + "/stderr");
     std::filesystem::remove_all(pattern);

@@ -36,6 +36,11 @@ LabResult RunLab(const std::vector<std::string>& args);
 
 // Starts it without waiting; stdout and stderr go to files under folder.
 int StartLab(const std::vector<std::string>& args, const std::string& folder);
+// The same for any program, found on PATH when path has no slash.
+int StartProgram(const std::string& path, const std::vector<std::string>& args, const std::string& folder);
+LabResult RunProgram(const std::string& path, const std::vector<std::string>& args);
+// Where the built halvarine-lab is.
+std::string LabPath();
 // Waits for a started one; the exit status, or 128 + signal.
 int WaitLab(int pid);
 

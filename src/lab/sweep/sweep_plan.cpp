@@ -41,6 +41,12 @@ double EffectiveThreshold(double t, int neighbours) {
 }  // namespace
 
 std::string ShortNumber(double value) {
+    // Whole numbers as such ("50", not "5e+01").
+    if (std::fabs(value) < 1e15 && value == std::floor(value)) {
+        char text[40];
+        std::snprintf(text, sizeof text, "%.0f", value);
+        return text;
+    }
     for (int digits = 1; digits <= 17; ++digits) {
         char text[40];
         std::snprintf(text, sizeof text, "%.*g", digits, value);

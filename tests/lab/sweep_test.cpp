@@ -1,0 +1,364 @@
+// Sweeps: the files never depend on how the sweep was run (threads, MPI
+// processes, an interruption and --resume); a row repeats exactly; the summary
+// and plot hold the runs' numbers; every bad input is refused before any file is
+// touched.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <thread>
+
+#include "lab_support.h"
+#include "sweep_command.h"
+#include "sweep_plan.h"
+#include "sweep_run.h"
+#include "sweep_summary.h"
+
+namespace {
+
+// Two options vary (12 points), three replicates; quick runs, some capped.
+const std::vector<std::string> SWEEP = {"sweep",     "--size",      "16",        "--threshold", "0.2:0.7:0.1",
+                                        "--vacancy", "0.1,0.25",    "--runs",    "3",           "--seed",
+                                        "11",        "--max-steps", "4000"};
+
+std::vector<std::string> With(std::vector<std::string> args, const std::vector<std::string>& more) {
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+class SweepTest : public ScratchTest {
+protected:
+    // Runs the sweep writing into folder name; returns the three files' bytes.
+    struct Files3 {
+        std::string csv, summary, plot;
+    };
+    Files3 Run(const std::string& name, const std::vector<std::string>& extra, const std::string& program = "") {
+        std::filesystem::create_directory(Path(name));
+        const std::vector<std::string> outputs = {"--csv", Path(name + "/runs.csv"), "--summary",
+                                                  Path(name + "/points.csv"), "--plot", Path(name + "/plot.svg")};
+        const LabResult result = program.empty()
+                                     ? RunLab(With(With(SWEEP, outputs), extra))
+                                     : RunProgram(program, With(With(With(extra, {LabPath()}), SWEEP), outputs));
+        EXPECT_EQ(result.status, 0) << result.err;
+        return {ReadText(Path(name + "/runs.csv")), ReadText(Path(name + "/points.csv")),
+                ReadText(Path(name + "/plot.svg"))};
+    }
+
+    static void ExpectSame(const Files3& a, const Files3& b) {
+        EXPECT_EQ(a.csv, b.csv);
+        EXPECT_EQ(a.summary, b.summary);
+        EXPECT_EQ(a.plot, b.plot);
+    }
+};
+
+TEST_F(SweepTest, FilesAreTheSameForAnyNumberOfThreads) {
+    const Files3 one = Run("one", {"--jobs", "1"});
+    ASSERT_EQ(SplitLines(one.csv).size(), 1u + 12 * 3);
+    ExpectSame(one, Run("two", {"--jobs", "2"}));
+    ExpectSame(one, Run("four", {"--jobs", "4"}));
+}
+
+TEST_F(SweepTest, FilesAreTheSameForAnyNumberOfMpiProcesses) {
+    // Open MPI refuses root without these; CI runs as root.
+    setenv("OMPI_ALLOW_RUN_AS_ROOT", "1", 1);
+    setenv("OMPI_ALLOW_RUN_AS_ROOT_CONFIRM", "1", 1);
+    const Files3 alone = Run("alone", {"--jobs", "1"});
+    ExpectSame(alone, Run("np2", {"--oversubscribe", "-np", "2"}, "mpirun"));
+    ExpectSame(alone, Run("np3", {"--oversubscribe", "-np", "3"}, "mpirun"));
+}
+
+TEST_F(SweepTest, RowsHoldRunOrderSeedsAndParameters) {
+    const Files3 files = Run("rows", {});
+    const std::vector<std::string> rows = SplitLines(files.csv);
+    EXPECT_EQ(rows[0], SWEEP_CSV_HEADER);
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        SSweepRow row;
+        ASSERT_TRUE(ParseSweepRow(rows[i], row)) << rows[i];
+        const auto run = static_cast<std::int64_t>(i - 1);
+        EXPECT_EQ(row.run, run);
+        EXPECT_EQ(row.point, run / 3);
+        EXPECT_EQ(row.replicate, run % 3);
+        EXPECT_EQ(row.seed, 11u + static_cast<unsigned>(run % 3));  // common random numbers across points
+        EXPECT_EQ(row.params.vacancy, run / 18 == 0 ? 0.1 : 0.25);  // vacancy outermost
+        EXPECT_EQ(row.params.threshold[0], std::stod(std::to_string(2 + run / 3 % 6)) / 10);
+        EXPECT_TRUE(row.figures.converged == 1 || row.figures.steps == 4000) << rows[i];
+    }
+}
+
+TEST_F(SweepTest, KillThenResumeGivesTheBytesOfAnUninterruptedSweep) {
+    // A sweep long enough to be killed in the middle.
+    const std::vector<std::string> longer = {"sweep", "--size", "40", "--threshold", "0.3,0.4", "--runs", "150",
+                                             "--jobs", "2"};
+    const std::vector<std::string> files = {"--csv", Path("runs.csv"), "--summary", Path("points.csv")};
+    std::filesystem::create_directory(Path("whole"));
+    ASSERT_EQ(RunLab(With(longer, {"--csv", Path("whole/runs.csv"), "--summary", Path("whole/points.csv")})).status, 0);
+
+    const int pid = StartLab(With(longer, files), Dir());
+    // Until some rows are there, but not all.
+    for (int wait = 0; wait < 600 && SplitLines(ReadText(Path("runs.csv"))).size() < 20; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    kill(pid, SIGKILL);
+    EXPECT_EQ(WaitLab(pid), 128 + SIGKILL);
+    const std::size_t kept = SplitLines(ReadText(Path("runs.csv"))).size();
+    ASSERT_GE(kept, 2u);
+    ASSERT_LT(kept, 301u) << "the sweep ended before it was killed";
+    EXPECT_FALSE(std::filesystem::exists(Path("points.csv")));
+
+    const LabResult resumed = RunLab(With(With(longer, files), {"--resume"}));
+    ASSERT_EQ(resumed.status, 0) << resumed.err;
+    EXPECT_EQ(ReadText(Path("runs.csv")), ReadText(Path("whole/runs.csv")));
+    EXPECT_EQ(ReadText(Path("points.csv")), ReadText(Path("whole/points.csv")));
+}
+
+TEST_F(SweepTest, ResumeDropsATornLastLineAndRunsOnlyWhatIsMissing) {
+    const Files3 whole = Run("whole", {});
+    // Keep the header, 7 rows and half of the 8th, as a crash while writing would.
+    std::filesystem::create_directory(Path("torn"));
+    const std::vector<std::string> rows = SplitLines(whole.csv);
+    std::string cut;
+    for (std::size_t i = 0; i < 8; ++i) cut += rows[i] + "\n";
+    cut += rows[8].substr(0, rows[8].size() / 2);
+    std::ofstream(Path("torn/runs.csv")) << cut;
+    std::filesystem::copy_file(Path("whole/runs.csv.sweep.json"), Path("torn/runs.csv.sweep.json"));
+    ExpectSame(whole, Run("torn", {"--resume"}));
+}
+
+TEST_F(SweepTest, CtrlCKeepsTheFinishedRowsForResume) {
+    const std::vector<std::string> longer = {"sweep", "--size", "40", "--threshold", "0.3", "--runs", "400",
+                                             "--jobs", "2", "--csv", Path("runs.csv")};
+    const int pid = StartLab(longer, Dir());
+    for (int wait = 0; wait < 600 && SplitLines(ReadText(Path("runs.csv"))).size() < 20; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    kill(pid, SIGINT);
+    EXPECT_EQ(WaitLab(pid), 130);
+    EXPECT_NE(ReadText(Path("stderr")).find("--resume finishes the rest"), std::string::npos);
+    const std::string partial = ReadText(Path("runs.csv"));
+    ASSERT_FALSE(partial.empty());
+    EXPECT_EQ(partial.back(), '\n');  // whole rows only
+    const LabResult resumed = RunLab(With(longer, {"--resume"}));
+    ASSERT_EQ(resumed.status, 0) << resumed.err;
+    const std::string whole = ReadText(Path("runs.csv"));
+    EXPECT_EQ(whole.compare(0, partial.size(), partial), 0);
+    EXPECT_EQ(SplitLines(whole).size(), 401u);
+}
+
+TEST_F(SweepTest, ResumeRefusesAnotherSweepsFilesAndTouchesNothing) {
+    const Files3 whole = Run("whole", {});
+    std::vector<std::string> otherSweep = SWEEP;
+    otherSweep[8] = "4";  // --runs 4
+    ASSERT_EQ(SWEEP[7], "--runs");
+    const LabResult other = RunLab(With(otherSweep, {"--csv", Path("whole/runs.csv"), "--resume"}));
+    EXPECT_EQ(other.status, 2);
+    EXPECT_NE(other.err.find("belongs to another sweep"), std::string::npos) << other.err;
+    EXPECT_EQ(ReadText(Path("whole/runs.csv")), whole.csv);
+
+    std::filesystem::remove(Path("whole/runs.csv.sweep.json"));
+    const LabResult bare = RunLab(With(SWEEP, {"--csv", Path("whole/runs.csv"), "--resume"}));
+    EXPECT_EQ(bare.status, 2);
+    EXPECT_NE(bare.err.find("nothing to resume"), std::string::npos) << bare.err;
+    EXPECT_EQ(ReadText(Path("whole/runs.csv")), whole.csv);
+}
+
+TEST_F(SweepTest, AReplayedRowGivesTheRowsFigures) {
+    const Files3 files = Run("rows", {});
+    const std::vector<std::string> rows = SplitLines(files.csv);
+    // A converged run and one cut off by the cap.
+    std::vector<std::string> picked;
+    for (std::size_t i = 1; i < rows.size() && picked.size() < 2; ++i) {
+        SSweepRow row;
+        ASSERT_TRUE(ParseSweepRow(rows[i], row));
+        if (picked.empty() ? row.figures.converged == 1 : row.figures.converged == 0) picked.push_back(std::to_string(row.run));
+    }
+    ASSERT_EQ(picked.size(), 2u) << "the sweep should hold a converged and a capped run";
+    for (const std::string& run : picked) {
+        const LabResult replay = RunLab({"replay", "--from-row", Path("rows/runs.csv") + ":" + run});
+        ASSERT_EQ(replay.status, 0) << replay.err;
+        SSweepRow row;
+        ParseSweepRow(rows[std::stoul(run) + 1], row);
+        EXPECT_NE(replay.err.find(FiguresText(row.figures)), std::string::npos) << replay.err;
+        const std::vector<std::string> lines = SplitLines(replay.out);
+        EXPECT_EQ(static_cast<std::int64_t>(lines.size()), row.figures.steps + 1);
+    }
+    const LabResult missing = RunLab({"replay", "--from-row", Path("rows/runs.csv") + ":999"});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.err.find("has no run 999"), std::string::npos);
+}
+
+// data-name="value" attributes of every element with the given class.
+std::vector<std::map<std::string, std::string>> Marks(const std::string& svg, const std::string& tag,
+                                                      const std::string& cls) {
+    std::vector<std::map<std::string, std::string>> marks;
+    const std::regex element("<" + tag + (cls.empty() ? "" : " class=\"" + cls + "\"") + "[^>]*>");
+    const std::regex data("data-([a-z]+)=\"([^\"]*)\"");
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), element); it != std::sregex_iterator(); ++it) {
+        std::map<std::string, std::string> mark;
+        const std::string text = it->str();
+        for (auto d = std::sregex_iterator(text.begin(), text.end(), data); d != std::sregex_iterator(); ++d)
+            mark[(*d)[1]] = (*d)[2];
+        if (!mark.empty()) marks.push_back(mark);
+    }
+    return marks;
+}
+
+// Column name -> value, for every summary row.
+std::vector<std::map<std::string, std::string>> Table(const std::string& csv) {
+    const std::vector<std::string> lines = SplitLines(csv);
+    const std::vector<std::string> names = SplitFields(lines[0]);
+    std::vector<std::map<std::string, std::string>> table;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::vector<std::string> fields = SplitFields(lines[i]);
+        std::map<std::string, std::string> row;
+        for (std::size_t c = 0; c < names.size(); ++c) row[names[c]] = fields[c];
+        table.push_back(row);
+    }
+    return table;
+}
+
+TEST_F(SweepTest, HeatmapsHoldEveryPointsMeans) {
+    const Files3 files = Run("two", {});
+    const auto points = Table(files.summary);
+    ASSERT_EQ(points.size(), 12u);
+    for (const std::string metric : {"likeness_percent", "steps"}) {
+        SCOPED_TRACE(metric);
+        const std::size_t map = files.plot.find("class=\"heatmap\" data-metric=\"" + metric + "\"");
+        ASSERT_NE(map, std::string::npos);
+        const std::size_t next = files.plot.find("class=\"heatmap\"", map + 1);
+        const auto cells = Marks(files.plot.substr(map, next == std::string::npos ? std::string::npos : next - map),
+                                 "rect", "cell");
+        ASSERT_EQ(cells.size(), 12u);
+        for (std::size_t i = 0; i < 12; ++i) {
+            EXPECT_EQ(cells[i].at("row"), points[i].at("vacancy"));
+            EXPECT_EQ(cells[i].at("col"), points[i].at("threshold_1"));
+            EXPECT_EQ(cells[i].at("mean"), points[i].at(metric + "_mean"));
+        }
+    }
+    EXPECT_NE(files.plot.find("class=\"capped\""), std::string::npos) << "runs at 0.7 hit the cap";
+}
+
+TEST_F(SweepTest, CurvesHoldMeansAndBandsAndThreeOptionsGiveNoPlot) {
+    const LabResult lab = RunLab({"sweep", "--size", "16", "--threshold", "0.2,0.3,0.45", "--runs", "4", "--summary",
+                                  Path("points.csv"), "--plot", Path("curves.svg")});
+    ASSERT_EQ(lab.status, 0) << lab.err;
+    const auto points = Table(ReadText(Path("points.csv")));
+    const std::string svg = ReadText(Path("curves.svg"));
+    const auto circles = Marks(svg, "circle", "");
+    ASSERT_EQ(circles.size(), 9u);  // three panels of three points
+    const char* metrics[] = {"likeness_percent", "unhappy_percent", "steps"};
+    for (std::size_t i = 0; i < 9; ++i) {
+        const auto& point = points[i % 3];
+        const std::string metric = metrics[i / 3];
+        EXPECT_EQ(circles[i].at("x"), point.at("threshold_1"));
+        EXPECT_EQ(circles[i].at("mean"), point.at(metric + "_mean"));
+        EXPECT_EQ(circles[i].at("low"), point.at(metric + "_ci95_low"));
+        EXPECT_EQ(circles[i].at("high"), point.at(metric + "_ci95_high"));
+        EXPECT_LE(std::stod(circles[i].at("low")), std::stod(circles[i].at("mean")));
+    }
+    EXPECT_EQ(std::count(svg.begin(), svg.end(), '\n') > 0, true);
+    EXPECT_NE(svg.find("class=\"band\""), std::string::npos);
+
+    const LabResult three = RunLab({"sweep", "--size", "12,14", "--threshold", "0.2,0.3", "--vacancy", "0.1,0.2",
+                                    "--csv", Path("three.csv"), "--plot", Path("three.svg")});
+    ASSERT_EQ(three.status, 0) << three.err;
+    EXPECT_NE(three.err.find("--plot: 3 options vary"), std::string::npos) << three.err;
+    EXPECT_FALSE(std::filesystem::exists(Path("three.svg")));
+    EXPECT_EQ(SplitLines(ReadText(Path("three.csv"))).size(), 9u);
+}
+
+TEST_F(SweepTest, SameModelPointsAreNamedInAWarning) {
+    const LabResult lab = RunLab({"sweep", "--size", "12", "--threshold", "0.3,0.33,0.34", "--runs", "1"});
+    ASSERT_EQ(lab.status, 0) << lab.err;
+    // With 8 neighbours nothing lies in (0.3, 1/3]: 0.3 and 0.33 are one model, 0.34 another.
+    EXPECT_NE(lab.err.find("points 0 and 1 are the same model"), std::string::npos) << lab.err;
+    EXPECT_EQ(lab.err.find("points 1 and 2"), std::string::npos) << lab.err;
+}
+
+struct BadSweep {
+    std::vector<std::string> args;
+    int status;
+    std::string message;
+};
+
+TEST_F(SweepTest, BadInputIsRefusedBeforeAnyFileIsTouched) {
+    const BadSweep cases[] = {
+        {{"--threshold", "0.1,,0.3"}, 2, "--threshold: '0.1,,0.3' has an empty item"},
+        {{"--threshold", ""}, 2, "--threshold: the value is empty"},
+        {{"--threshold", "0.1:0.5:0"}, 2, "the step is 0"},
+        {{"--threshold", "0.5:0.1:0.1"}, 2, "the step goes away from 0.1"},
+        {{"--threshold", "0.1:0.5"}, 2, "is not a range from:to:step"},
+        {{"--rule", "window:random:1"}, 2, "only numbers take a range"},
+        {{"--threshold", "0.1,1.5"}, 2, "--threshold: must lie from 0 to 1"},
+        {{"--runs", "3,4"}, 2, "--runs"},
+        {{"--runs", "0"}, 2, "--runs: Value 0 not in range"},
+        {{"--size", "10:1000:1", "--threshold", "0:1:0.0001"}, 2, "more than 1000000 runs; add --yes"},
+        {{"--resume"}, 2, "--resume needs the sweep's --csv FILE"},
+        {{"--seed", "4294967295", "--runs", "2"}, 2, "--seed: the seeds S to S + runs - 1"},
+        {{"--summary", "@/missing/points.csv"}, 1, "cannot write @/missing/points.csv"},
+        {{"--plot", "@/missing/plot.svg", "--threshold", "0.2,0.3"}, 1, "cannot write @/missing/plot.svg"},
+    };
+    for (const BadSweep& c : cases) {
+        std::vector<std::string> args = {"sweep"};
+        if (c.args.front() != "--resume") args = {"sweep", "--csv", Path("runs.csv")};
+        for (std::string arg : c.args) {
+            if (!arg.empty() && arg[0] == '@') arg = Dir() + arg.substr(1);
+            args.push_back(arg);
+        }
+        SCOPED_TRACE(testing::PrintToString(args));
+        const LabResult lab = RunLab(args);
+        EXPECT_EQ(lab.status, c.status);
+        EXPECT_EQ(lab.err.rfind("halvarine-lab: ", 0), 0u) << lab.err;
+        std::string message = c.message;
+        if (message.find('@') != std::string::npos) message.replace(message.find('@'), 1, Dir());
+        EXPECT_NE(lab.err.find(message), std::string::npos) << lab.err;
+        EXPECT_EQ(lab.out, "");
+        EXPECT_TRUE(Files().empty()) << testing::PrintToString(Files());
+    }
+}
+
+TEST(SweepPlanTest, RangesLandOnTheirEndAndReadAsWritten) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> values;
+    };
+    const Case cases[] = {
+        {"0.1:0.7:0.05", {"0.1", "0.15", "0.2", "0.25", "0.3", "0.35", "0.4", "0.45", "0.5", "0.55", "0.6", "0.65", "0.7"}},
+        {"0.1:0.3:0.1", {"0.1", "0.2", "0.3"}},
+        {"1:2:0.3", {"1", "1.3", "1.6", "1.9"}},
+        {"0.7:0.1:-0.2", {"0.7", "0.5", "0.3", "0.1"}},
+        {"50:200:50", {"50", "100", "150", "200"}},
+        {"0.02,0.1,0.2", {"0.02", "0.1", "0.2"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ExpandList("--x", c.text, true), c.values) << c.text;
+}
+
+TEST(SweepPlanTest, StudentQuantilesAndIntervals) {
+    EXPECT_DOUBLE_EQ(StudentT975(1), 12.706);
+    EXPECT_DOUBLE_EQ(StudentT975(9), 2.262);
+    EXPECT_NEAR(StudentT975(50), 2.009, 0.002);
+    EXPECT_NEAR(StudentT975(100000), 1.960, 0.001);
+
+    SSweepText text;
+    text.runs = 4;
+    text.model.size = "12";
+    const SSweepPlan plan = MakePlan(text);
+    std::vector<SRunFigures> figures(4, SRunFigures{});
+    const double likeness[] = {70, 72, 74, 76};
+    for (int i = 0; i < 4; ++i) figures[static_cast<std::size_t>(i)].likenessPercent = likeness[i];
+    figures[2].converged = 1;
+    const SPointSummary s = SummarisePoints(plan, figures).front();
+    EXPECT_EQ(s.converged, 1);
+    const SMetricStats& st = s.stats[2];
+    EXPECT_DOUBLE_EQ(st.mean, 73);
+    EXPECT_DOUBLE_EQ(st.sd, std::sqrt(20.0 / 3));
+    EXPECT_DOUBLE_EQ(st.high - st.mean, 3.182 * std::sqrt(20.0 / 3) / 2);
+    EXPECT_DOUBLE_EQ(st.mean - st.low, st.high - st.mean);
+}
+
+}  // namespace
