@@ -92,8 +92,13 @@ int Main(int argc, char** argv) {
         ->needs(pngOption);
     replayCommand->add_option("--gif", replay.gif, "Write the presented pictures as an animated GIF")
         ->type_name("FILE");
+    replayCommand->add_option("--video", replay.video, "Write the presented pictures as H.264 video (MP4)")
+        ->type_name("FILE");
+    replayCommand->add_option("--fps", replay.fps, "With --video: pictures per second")
+        ->check(CLI::Range(1, 1000))
+        ->capture_default_str();
     replayCommand->add_option("--every", replay.every,
-                              "Every N-th line, CSV row and GIF picture (1, N+1, 2N+1, ... and the last)")
+                              "Every N-th line, CSV row, GIF and video picture (1, N+1, 2N+1, ... and the last)")
         ->check(CLI::Range(1, MOST_FRAMES));
     replayCommand->add_option("--csv", replay.csv, "Write one row per frame as CSV")
         ->type_name("FILE");

@@ -6,6 +6,7 @@
 
 #include "csv_writer.h"
 #include "gif_writer.h"
+#include "video_writer.h"
 #include "lab_error.h"
 #include "model_options.h"
 #include "output_file.h"
@@ -27,67 +28,99 @@ std::unique_ptr<COutputFile> OpenIfAsked(const std::string& path) {
 }
 
 // Records the frames and takes the pictures asked for as the window would
-// present them.
+// present them. Pictures are made only when an output wants them: on a large
+// grid each is many megabytes.
 class CReplayObserver : public CRunRecord {
 public:
-    CReplayObserver(const ReplayOptions& options, int pitch, COutputFile* gifFile)
-        : CRunRecord(options.every, options.metrics, !options.fromRow.empty()),
-          options_(options),
-          gifPicture_(options.params.width, options.params.height, pitch),
-          framePicture_(options.params.width, options.params.height, pitch) {
+    CReplayObserver(const ReplayOptions& options, int pitch, COutputFile* gifFile, COutputFile* videoFile)
+        : CRunRecord(options.every, options.metrics, !options.fromRow.empty()), options_(options), pitch_(pitch) {
+        if (options.pngFrame > 0) framePicture_ = MakePicture();
+        if (gifFile == nullptr && videoFile == nullptr) return;
+        animation_ = MakePicture();
         if (gifFile != nullptr) {
             gifFile_ = gifFile;
-            gif_ = std::make_unique<CGifWriter>(gifFile->Stream(), gifPicture_.Width(), gifPicture_.Height(),
-                                                PictureColours(),
-                                                static_cast<int>(WINDOW_FRAME_CS * options.every));
+            gif_ = std::make_unique<CGifWriter>(gifFile->Stream(), animation_->Width(), animation_->Height(),
+                                                PictureColours(), static_cast<int>(WINDOW_FRAME_CS * options.every));
+        }
+        if (videoFile != nullptr) {
+            videoFile_ = videoFile;
+            try {
+                video_ = std::make_unique<CVideoWriter>(videoFile->Stream(), animation_->Width(),
+                                                        animation_->Height(), options.fps);
+            } catch (const std::runtime_error& e) {
+                videoFile->Fail(e.what());
+            }
         }
     }
 
     void OnPresented(std::int64_t frame, const CWorld& world, int moved) override {
         CRunRecord::OnPresented(frame, world, moved);
         if (frame == options_.pngFrame) {
-            framePicture_.Draw(world);
+            framePicture_->Draw(world);
             frameTaken = true;
         }
-        if (gif_ != nullptr && Sampled(frame)) {
-            gifPicture_.Draw(world);
-            AddToGif();
-            lastGifFrame_ = frame;
+        if (animation_ != nullptr && Sampled(frame)) {
+            animation_->Draw(world);
+            AddPicture();
+            lastAnimated_ = frame;
         }
     }
 
-    // After the run: the animation ends on the last presented picture even when
+    // After the run: the animations end on the last presented picture even when
     // --every skipped it; the world still shows it. A run that presented nothing
     // gets the one black picture its window would have kept.
-    void FinishGif(std::int64_t presented, const CWorld& world) {
-        if (gif_ == nullptr) return;
-        if (presented > lastGifFrame_) gifPicture_.Draw(world);
-        if (presented > lastGifFrame_ || gif_->Frames() == 0) AddToGif();
-        try {
-            gif_->Finish();
-        } catch (const std::runtime_error& e) {
-            gifFile_->Fail(e.what());
+    void FinishAnimations(std::int64_t presented, const CWorld& world) {
+        if (animation_ == nullptr) return;
+        if (presented > lastAnimated_) {
+            animation_->Draw(world);
+            AddPicture();
+        } else if ((gif_ != nullptr && gif_->Frames() == 0) || (video_ != nullptr && video_->Frames() == 0)) {
+            AddPicture();
         }
+        Guard(gifFile_, [&] {
+            if (gif_ != nullptr) gif_->Finish();
+        });
+        Guard(videoFile_, [&] {
+            if (video_ != nullptr) video_->Finish();
+        });
     }
 
-    const CPicture& FramePicture() const { return framePicture_; }
+    const CPicture& FramePicture() const { return *framePicture_; }
     bool frameTaken = false;
 
 private:
-    void AddToGif() {
+    std::unique_ptr<CPicture> MakePicture() const {
+        return std::make_unique<CPicture>(options_.params.width, options_.params.height, pitch_);
+    }
+
+    // A writer's failure becomes its file's: one line naming the file, status 1.
+    template <typename Body>
+    static void Guard(COutputFile* file, Body body) {
         try {
-            gif_->Add(gifPicture_.Pixels());
+            body();
         } catch (const std::runtime_error& e) {
-            gifFile_->Fail(e.what());
+            file->Fail(e.what());
         }
     }
 
+    void AddPicture() {
+        Guard(gifFile_, [&] {
+            if (gif_ != nullptr) gif_->Add(animation_->Pixels());
+        });
+        Guard(videoFile_, [&] {
+            if (video_ != nullptr) video_->Add(animation_->Pixels());
+        });
+    }
+
     const ReplayOptions& options_;
+    int pitch_;
     COutputFile* gifFile_ = nullptr;
     std::unique_ptr<CGifWriter> gif_;
-    CPicture gifPicture_;
-    CPicture framePicture_;
-    std::int64_t lastGifFrame_ = 0;
+    COutputFile* videoFile_ = nullptr;
+    std::unique_ptr<CVideoWriter> video_;
+    std::unique_ptr<CPicture> animation_;  // the picture the GIF and the video take
+    std::unique_ptr<CPicture> framePicture_;
+    std::int64_t lastAnimated_ = 0;
 };
 
 void Note(const std::string& text) { std::fprintf(stderr, "halvarine-lab: %s\n", text.c_str()); }
@@ -149,7 +182,7 @@ int RunReplay(const ReplayOptions& options) {
     const SWorldParams& params = options.params;
     const int pitch = options.cell > 0 ? options.cell : DefaultCellPitch(params.width, params.height);
     if (static_cast<std::int64_t>(pitch) * std::max(params.width, params.height) > MAX_PICTURE_SIDE &&
-        (!options.png.empty() || !options.gif.empty()))
+        (!options.png.empty() || !options.gif.empty() || !options.video.empty()))
         throw CLabError(EXIT_USAGE, "--cell: " + std::to_string(pitch) + " pixels a cell make a picture wider than " +
                                         std::to_string(MAX_PICTURE_SIDE) + " pixels");
 
@@ -157,10 +190,11 @@ int RunReplay(const ReplayOptions& options) {
     auto png = OpenIfAsked(options.png);
     auto gif = OpenIfAsked(options.gif);
     auto plot = OpenIfAsked(options.plot);
+    auto video = OpenIfAsked(options.video);
 
     CWorld world(params);
     if (options.check) world.SetCheckEveryStep(true);
-    CReplayObserver observer(options, pitch, gif.get());
+    CReplayObserver observer(options, pitch, gif.get(), video.get());
     const RunOutcome outcome = RunWorld(world, options.seed, options.frames, &observer);
     if (outcome.interrupted) {
         Note("interrupted after " + std::to_string(outcome.frames) + " frames; nothing written");
@@ -190,10 +224,9 @@ int RunReplay(const ReplayOptions& options) {
             png->Fail(error);
         png->Commit();
     }
-    if (gif != nullptr) {
-        observer.FinishGif(presented, world);
-        gif->Commit();
-    }
+    observer.FinishAnimations(presented, world);
+    if (gif != nullptr) gif->Commit();
+    if (video != nullptr) video->Commit();
     if (csv != nullptr) {
         WriteRunCsv(csv->Stream(), observer);
         csv->Commit();

@@ -24,6 +24,8 @@ struct ReplayOptions {
     std::string png;
     std::int64_t pngFrame = 0;  // 0: the picture the window shows at the end
     std::string gif;
+    std::string video;  // H.264 in MP4, one frame per kept picture
+    int fps = 20;       // the window's pace, one picture per 50 ms
     std::string plot;
     // A sweep's row to repeat, "FILE:RUN": its parameters, seed and cap replace
     // the options, and its figures are compared with the run's at the end.

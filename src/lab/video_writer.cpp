@@ -252,9 +252,10 @@ CVideoWriter::CVideoWriter(FILE* out, int width, int height, int fps, const SVid
     if (error < 0) Throw("av_frame_get_buffer", error);
 
     if (!options.lossless) {
+        // Area averaging: each chroma sample the mean of the pixels it covers, so
+        // squares on even pixels keep their colour up to their edges.
         convert_.reset(sws_getContext(videoWidth_, videoHeight_, AV_PIX_FMT_BGRA, videoWidth_, videoHeight_,
-                                      AV_PIX_FMT_YUV420P, SWS_BICUBIC | SWS_ACCURATE_RND, nullptr, nullptr,
-                                      nullptr));
+                                      AV_PIX_FMT_YUV420P, SWS_AREA | SWS_ACCURATE_RND, nullptr, nullptr, nullptr));
         if (convert_ == nullptr) throw std::runtime_error("sws_getContext: no conversion from BGRA to yuv420p");
         // Full-range RGB in, limited-range BT.709 out, as the stream is tagged.
         const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
@@ -272,7 +273,7 @@ void CVideoWriter::Fill(const CColor* pixels) {
     const CColor* source = pixels;
     std::size_t stride = static_cast<std::size_t>(width_);
     if (!padded_.empty()) {
-        // Only the picture's part is copied; the padding keeps its colour.
+        // Only the picture's own pixels are copied; the padding keeps its colour.
         for (int y = 0; y < height_; ++y)
             std::memcpy(&padded_[static_cast<std::size_t>(y) * static_cast<std::size_t>(videoWidth_)],
                         pixels + static_cast<std::size_t>(y) * stride,

@@ -5,9 +5,10 @@
 // faststart the index ahead of the data, so that a browser can start playing
 // before the whole file has arrived. Frame i is shown at i / fps seconds.
 //
-// Runs change a few cells per frame, which H.264 codes as almost empty
-// predicted frames: far smaller than a GIF of the same pictures, where every
-// frame must still spell out the box around its changes.
+// Runs change a few cells per frame, which H.264 codes as nearly empty
+// predicted frames. The first frame, though, sharp-edged squares in 4:2:0,
+// costs several times the GIF's, and a keyframe recurs every 250 frames so that
+// players can seek: the video is for players, not for saving space.
 #pragma once
 
 #include <cstdio>

@@ -76,6 +76,8 @@ TEST_F(LabErrorsTest, EachBadInputGivesItsLineAndStatusAndNoFile) {
         {{"ensemble", "--from", "5", "--count", "2", "--csv", ""}, 2, "--csv: the file name is empty"},
         {{"replay", "--seed", "5", "--png", "@/missing/a.png"}, 1, "cannot write @/missing/a.png: No such file or directory"},
         {{"replay", "--seed", "5", "--csv", "@"}, 1, "cannot write @: Is a directory"},
+        {{"replay", "--seed", "5", "--video", "@/missing/a.mp4"}, 1, "cannot write @/missing/a.mp4: No such file or directory"},
+        {{"replay", "--seed", "5", "--video", "@/a.mp4", "--fps", "0"}, 2, "--fps: Value 0 not in range"},
         {{"replay", "--seed", "5", "--gif", "@/locked/a.gif"}, 1, "cannot write @/locked/a.gif: Permission denied"},
         {{"ensemble", "--from", "5", "--count", "2", "--plot", "@/missing/e.svg"}, 1,
          "cannot write @/missing/e.svg: No such file or directory"},
