@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build run test clean lab bench screenshot
+.PHONY: deps build run test clean lab bench screenshot phase
 
 deps:
 	@bash scripts/install-deps.sh
@@ -21,6 +21,22 @@ lab: build
 	./$(BUILD)/halvarine-lab replay --at "$(LAB_START)" --png docs/lab/run.png --plot docs/lab/run.svg > /dev/null
 	./$(BUILD)/halvarine-lab replay --at "$(LAB_START)" --gif docs/lab/run.gif --every 5 > /dev/null
 	./$(BUILD)/halvarine-lab ensemble --from "$(LAB_START)" --count 1000 --plot docs/lab/ensemble.svg
+
+# Phase diagrams (threshold x vacancy) at the window's size and at 100 x 100, and
+# the rules side by side at 30 % wanted, into docs/sweep (README, Sweep).
+PHASE_THRESHOLDS ?= 0.05:0.8:0.05
+PHASE_VACANCIES ?= 0.02,0.05,0.1,0.2,0.3
+phase: build
+	mkdir -p docs/sweep
+	./$(BUILD)/halvarine-lab sweep --threshold $(PHASE_THRESHOLDS) --vacancy $(PHASE_VACANCIES) \
+	  --runs 10 --max-steps 200000 --csv docs/sweep/window.csv --summary docs/sweep/window-points.csv \
+	  --plot docs/sweep/window.svg
+	./$(BUILD)/halvarine-lab sweep --size 100 --draws indexed --threshold $(PHASE_THRESHOLDS) \
+	  --vacancy $(PHASE_VACANCIES) --runs 5 --max-steps 2000000 --csv docs/sweep/size100.csv \
+	  --summary docs/sweep/size100-points.csv --plot docs/sweep/size100.svg
+	./$(BUILD)/halvarine-lab sweep --size 100 --draws indexed --threshold 0.3 --rule window,random,satisfying \
+	  --runs 10 --max-steps 2000000 --csv docs/sweep/rules.csv --summary docs/sweep/rules-points.csv \
+	  --plot docs/sweep/rules.svg
 
 test: deps
 	bash scripts/test.sh

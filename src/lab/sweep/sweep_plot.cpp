@@ -45,7 +45,21 @@ std::string Title(const SSweepPlan& plan) {
     for (std::size_t i = 0; i < plan.varying.size(); ++i) text += (i ? " and " : "") + plan.varying[i].name;
     text += ": " + std::to_string(plan.runs) + (plan.runs == 1 ? " run" : " runs") + " per point, seeds " +
             std::to_string(plan.seed) + (plan.runs > 1 ? " to " + std::to_string(plan.seed + plan.runs - 1) : "");
-    return text;
+    // What every point shares, the varying options set back to the window's values.
+    SWorldParams shared = plan.points.front();
+    const SWorldParams window;
+    for (const SVaryingOption& option : plan.varying) {
+        if (option.name == "size") shared.width = window.width, shared.height = window.height;
+        if (option.name == "vacancy") shared.vacancy = window.vacancy;
+        if (option.name == "share") shared.share = window.share;
+        if (option.name == "threshold") shared.threshold[0] = window.threshold[0], shared.threshold[1] = window.threshold[1];
+        if (option.name == "neighbourhood") shared.neighbourhood = window.neighbourhood;
+        if (option.name == "radius") shared.radius = window.radius;
+        if (option.name == "rule") shared.rule = window.rule;
+        if (option.name == "draws") shared.draws = window.draws;
+    }
+    const std::string described = DescribeParams(shared);
+    return text + (described.empty() ? "" : "; " + described);
 }
 
 void Begin(FILE* out, double height, const std::string& title) {
@@ -168,10 +182,14 @@ void Heatmaps(FILE* out, const SSweepPlan& plan, const std::vector<SPointSummary
             lo = std::min(lo, s.stats[metric].mean);
             hi = std::max(hi, s.stats[metric].mean);
         }
-        const double span = hi > lo ? hi - lo : 1;
+        // Steps span orders of magnitude (and capped runs sit at the cap): their
+        // colours follow the logarithm.
+        const bool logarithmic = metric == 0 && lo >= 1;
+        const auto scaled = [&](double v) { return logarithmic ? std::log10(v) : v; };
+        const double span = scaled(hi) > scaled(lo) ? scaled(hi) - scaled(lo) : 1;
         std::fprintf(out, "<g class=\"heatmap\" data-metric=\"%s\">\n", METRIC_NAMES[metric]);
-        std::fprintf(out, "<text x=\"%g\" y=\"%g\" text-anchor=\"middle\" font-size=\"13\">mean %s</text>\n",
-                     left + mapW / 2, top - 10, maps[m].label);
+        std::fprintf(out, "<text x=\"%g\" y=\"%g\" text-anchor=\"middle\" font-size=\"13\">mean %s%s</text>\n",
+                     left + mapW / 2, top - 10, maps[m].label, logarithmic ? " (log scale)" : "");
         for (std::size_t r = 0; r < rows.labels.size(); ++r)
             for (std::size_t c = 0; c < cols.labels.size(); ++c) {
                 const SPointSummary& s = points[r * cols.labels.size() + c];
@@ -180,7 +198,7 @@ void Heatmaps(FILE* out, const SSweepPlan& plan, const std::vector<SPointSummary
                              "<rect class=\"cell\" x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"%s\" "
                              "data-row=\"%s\" data-col=\"%s\" data-mean=\"%s\"><title>%s %s, %s %s: %s</title></rect>\n",
                              left + static_cast<double>(c) * cellW, top + static_cast<double>(r) * cellH, cellW, cellH,
-                             Colour((v - lo) / span).c_str(), Escape(rows.labels[r]).c_str(),
+                             Colour((scaled(v) - scaled(lo)) / span).c_str(), Escape(rows.labels[r]).c_str(),
                              Escape(cols.labels[c]).c_str(), Num(v).c_str(), Escape(rows.name).c_str(),
                              Escape(rows.labels[r]).c_str(), Escape(cols.name).c_str(), Escape(cols.labels[c]).c_str(),
                              Num(v).c_str());
