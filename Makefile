@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build run test clean lab bench screenshot phase
+.PHONY: deps build run test clean lab bench screenshot phase scaling
 
 deps:
 	@bash scripts/install-deps.sh
@@ -53,6 +53,13 @@ bench: deps
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DHALVARINE_TESTS=OFF
 	cmake --build build-bench -j $(JOBS) --target halvarine_bench
 	./build-bench/halvarine_bench $(BENCH_ARGS)
+
+# Steps, moves and seconds to convergence against grid side (50 to 2000) for
+# the window's rule and the random rule: docs/engine/scaling.md, .csv and .svg.
+scaling: deps
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DHALVARINE_TESTS=OFF
+	cmake --build build-bench -j $(JOBS) --target halvarine_scaling
+	./build-bench/halvarine_scaling docs/engine
 
 clean:
 	rm -rf build build-*

@@ -1,8 +1,9 @@
 // Runs the benchmarks as usual, then holds the figures to the frame budget: the
 // program sleeps 50 ms per frame, and its own work must stay a rounding error
-// next to that. Figures are CPU time (the medians when the run is repeated), so
-// that other processes on the machine move them less. Exits with status 1 when a
-// budget is missed.
+// next to that; and the engine's to its targets, in runs or attempts a second
+// on one core and in bytes a cell. Figures are CPU time (the medians when the
+// run is repeated), so that other processes on the machine move them less.
+// Exits with status 1 when a budget is missed.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -38,6 +39,34 @@ constexpr RatioBudget RATIO_BUDGETS[] = {
     {"BM_EvaluateAgents/1", "BM_PlainEvaluation/1", "evaluation / plain, one grid", 0.0},
 };
 
+// Iterations a second of CPU time, at least, in units of `scale`: one
+// iteration is one run, or one attempt.
+struct RateBudget {
+    const char* benchmark;
+    const char* what;
+    const char* unit;
+    double scale;
+    double least;
+};
+
+constexpr RateBudget RATE_BUDGETS[] = {
+    {"BM_ExactRuns", "window runs a second", "runs", 1.0, 5000.0},
+    {"BM_IndexedAttempts1000", "1000x1000 attempts a second", "M", 1e6, 10.0},
+};
+
+// A counter the benchmark sets, at most.
+struct CounterBudget {
+    const char* benchmark;
+    const char* counter;
+    const char* what;
+    double most;
+};
+
+constexpr CounterBudget COUNTER_BUDGETS[] = {
+    {"BM_WorldBytesPerCell1000/iterations:1", "bytes_per_cell", "1000x1000 world, bytes a cell", 16.0},
+    {"BM_WorldBytesPerCell1000/iterations:1", "peak_rss_per_cell", "the same, peak RSS a cell", 16.0},
+};
+
 class BudgetReporter : public benchmark::ConsoleReporter {
 public:
     // Plain text: the figures are meant to be pasted and compared.
@@ -53,6 +82,7 @@ public:
             if (!median && medians_.count(name) != 0) continue;
             figures_[name] =
                 run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
+            for (const auto& [counter, value] : run.counters) counters_[name + "/" + counter] = value.value;
             if (median) medians_.insert(name);
         }
     }
@@ -83,6 +113,23 @@ public:
             std::printf("  %-30s %10.2f     budget %8.2f     %s\n", budget.what, ratio, budget.limit,
                         ok ? "met" : "MISSED");
         }
+        for (const RateBudget& budget : RATE_BUDGETS) {
+            const double* ns = Find(budget.benchmark);
+            if (ns == nullptr) continue;
+            const double rate = 1e9 / *ns / budget.scale;
+            const bool ok = rate >= budget.least;
+            met = met && ok;
+            std::printf("  %-30s %10.2f %-4s budget >= %5.0f %-4s %s\n", budget.what, rate, budget.unit, budget.least,
+                        budget.unit, ok ? "met" : "MISSED");
+        }
+        for (const CounterBudget& budget : COUNTER_BUDGETS) {
+            const auto found = counters_.find(std::string(budget.benchmark) + "/" + budget.counter);
+            if (found == counters_.end()) continue;
+            const bool ok = found->second <= budget.most;
+            met = met && ok;
+            std::printf("  %-30s %10.2f      budget <= %5.0f      %s\n", budget.what, found->second, budget.most,
+                        ok ? "met" : "MISSED");
+        }
         return met;
     }
 
@@ -93,6 +140,7 @@ private:
     }
 
     std::map<std::string, double> figures_;
+    std::map<std::string, double> counters_;  // by "benchmark/counter"
     std::set<std::string> medians_;
 };
 

@@ -1,8 +1,14 @@
 #include "world.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace {
 
@@ -15,6 +21,63 @@ constexpr bool ALWAYS_CHECK = false;
 // Random empty cells that the satisfying rule tries before it lists them all.
 constexpr int SATISFYING_TRIES = 64;
 
+// Cells beyond the second-level cache (512 KB a core on the development
+// machine) miss on nearly every random pick; below that, fetching ahead only
+// costs.
+constexpr std::int64_t PREFETCH_ABOVE_BYTES = 1 << 20;
+// Steps ahead whose destination cells are fetched early, and (twice as far)
+// their places in the empty list.
+constexpr int PREFETCH_STEPS = 8;
+// Places ahead whose cells the seeding shuffle fetches early.
+constexpr int SHUFFLE_AHEAD = 16;
+
+void Prefetch(const void* address) { __builtin_prefetch(address, 1, 3); }
+
+// Asks the kernel to back a large buffer, not yet touched, with 2 MB pages
+// where it can: random picks over a grid of megabytes then miss the TLB far
+// less often (a tenth more steps a second at 1000 x 1000 on the development
+// machine). Only a hint; where it is refused nothing changes.
+void AdviseHugePages(const void* data, std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    const std::uintptr_t huge = std::uintptr_t{2} << 20;
+    const auto begin = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t from = (begin + huge - 1) & ~(huge - 1);
+    const std::uintptr_t to = (begin + bytes) & ~(huge - 1);
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
+
+// How two draws make a cell: x = first % W, y = second % H, row-major.
+class CAnyGrid {
+public:
+    CAnyGrid(const CFastModulo& x, const CFastModulo& y, int width)
+        : x_(x), y_(y), width_(static_cast<std::uint32_t>(width)) {}
+    std::uint32_t Cell(std::uint32_t first, std::uint32_t second) const { return y_(second) * width_ + x_(first); }
+
+private:
+    CFastModulo x_;
+    CFastModulo y_;
+    std::uint32_t width_;
+};
+
+// The window's grid. With the side a constant, a remainder is one
+// multiplication and the row a shift and an addition, where the general
+// remainder takes two multiplications and the row a third: the rejection loops
+// of a window run make some 75000 draws.
+constexpr std::uint32_t WINDOW_SIDE = 40;
+static_assert(SWorldParams{}.width == static_cast<int>(WINDOW_SIDE) &&
+                  SWorldParams{}.height == static_cast<int>(WINDOW_SIDE),
+              "the window's grid");
+
+struct CWindowGrid {
+    static std::uint32_t Cell(std::uint32_t first, std::uint32_t second) {
+        return second % WINDOW_SIDE * WINDOW_SIDE + first % WINDOW_SIDE;
+    }
+};
+
 }  // namespace
 
 CWorld::CWorld(const SWorldParams& params)
@@ -24,15 +87,21 @@ CWorld::CWorld(const SWorldParams& params)
       neighbours_(params.NeighbourCount()),
       windowSum_(params.IsWindowModel()),
       checkEveryStep_(ALWAYS_CHECK),
-      cells_(static_cast<std::size_t>(params.Cells()), SCell{0, {0, 0}, 1, -1}),
       moduloX_(static_cast<std::uint32_t>(params.width)),
-      moduloY_(static_cast<std::uint32_t>(params.height)) {
+      moduloY_(static_cast<std::uint32_t>(params.height)),
+      prefetch_(params.Cells() * static_cast<std::int64_t>(sizeof(SCell)) > PREFETCH_ABOVE_BYTES),
+      windowGrid_(params.width == static_cast<int>(WINDOW_SIDE) && params.height == static_cast<int>(WINDOW_SIDE)) {
+    const auto cells = static_cast<std::size_t>(params.Cells());
+    cells_.reserve(cells);
+    if (prefetch_) AdviseHugePages(cells_.data(), cells * sizeof(SCell));
+    cells_.assign(cells, SCell{0, {0, 0}, 1, -1});
     const int r = params.radius;
     for (int dx = -r; dx <= r; ++dx)
         for (int dy = -r; dy <= r; ++dy) {
             if (dx == 0 && dy == 0) continue;
             if (params.neighbourhood == ENeighbourhood::VonNeumann && std::abs(dx) + std::abs(dy) > r) continue;
             offsets_.emplace_back(dx, dy);
+            interiorOffsets_.push_back(dy * width_ + dx);
         }
     BuildTables();
 }
@@ -55,6 +124,9 @@ void CWorld::BuildTables() {
                 content[at] = l < params_.threshold[kind - 1] ? 0 : 1;
             }
     }
+    verdicts_.assign(static_cast<std::size_t>(side * side), 1);
+    verdicts_.insert(verdicts_.end(), content_[0].begin(), content_[0].end());
+    verdicts_.insert(verdicts_.end(), content_[1].begin(), content_[1].end());
 }
 
 void CWorld::Seed(std::uint32_t seed) {
@@ -64,28 +136,60 @@ void CWorld::Seed(std::uint32_t seed) {
     moves_ = 0;
     const std::int64_t agents = params_.Agents();
     const std::int64_t kindOne = params_.KindOne();
+    SCell* const cells = cells_.data();
     if (params_.draws == EDraws::Rejection) {
-        for (std::int64_t i = 0; i < agents; ++i) {
-            int x, y;
-            do {
-                x = DrawX();
-                y = DrawY();
-            } while (cells_[Index(x, y)].kind != 0);
-            cells_[Index(x, y)].kind = i < kindOne ? 1 : 2;
-        }
+        if (windowGrid_)
+            PlaceAgents(CWindowGrid{});
+        else
+            PlaceAgents(CAnyGrid(moduloX_, moduloY_, width_));
     } else {
-        // The first `agents` places of a partial shuffle of every cell.
-        std::vector<std::int32_t> order(cells_.size());
-        for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::int32_t>(i);
-        const auto cells = static_cast<std::uint32_t>(order.size());
+        // The first `agents` places of a partial shuffle of every cell. The
+        // order is kept in the cells' list places, which Rebuild makes anew:
+        // no second array as large as the grid.
+        const std::size_t count = cells_.size();
+        for (std::size_t i = 0; i < count; ++i) cells[i].slot = static_cast<std::int32_t>(i);
+        const auto total = static_cast<std::uint32_t>(count);
         for (std::int64_t i = 0; i < agents; ++i) {
             const auto at = static_cast<std::size_t>(i);
-            const std::size_t pick = at + static_cast<std::size_t>(random_.Below(cells - static_cast<std::uint32_t>(i)));
-            std::swap(order[at], order[pick]);
-            cells_[static_cast<std::size_t>(order[at])].kind = i < kindOne ? 1 : 2;
+            if (prefetch_ && i + SHUFFLE_AHEAD < agents) {
+                // Both cells a swap some places ahead will touch, each a miss
+                // in a large grid: the one its draw picks (when no draw before
+                // it is rejected), and the one its place holds now.
+                const auto ahead = static_cast<std::size_t>(i + SHUFFLE_AHEAD);
+                const int draw = random_.Peek(SHUFFLE_AHEAD);
+                if (draw >= 0)
+                    Prefetch(cells + ahead + static_cast<std::uint32_t>(draw) % (total - static_cast<std::uint32_t>(ahead)));
+                Prefetch(cells + cells[ahead].slot);
+            }
+            const std::size_t pick = at + static_cast<std::size_t>(random_.Below(total - static_cast<std::uint32_t>(i)));
+            std::swap(cells[at].slot, cells[pick].slot);
+            cells[cells[at].slot].kind = i < kindOne ? 1 : 2;
         }
     }
     Rebuild();
+}
+
+// Kind 1 first, then kind 2, each on a cell drawn until it is empty. One
+// pass over pairs of draws, each of which places the next agent when its cell
+// is empty: no branch depends on the grid, so none is mispredicted, where a
+// search per agent would miss its exit most times.
+template <typename Grid>
+void CWorld::PlaceAgents(const Grid& grid) {
+    SCell* const cells = cells_.data();
+    const std::int64_t agents = params_.Agents();
+    const std::int64_t kindOne = params_.KindOne();
+    std::int64_t placed = 0;
+    random_.NextPairUntil([grid](std::uint32_t first, std::uint32_t second) { return grid.Cell(first, second); },
+                          [&](std::uint32_t cell) {
+                              // The kind, or the new agent's on an empty cell: by a mask,
+                              // which the compiler cannot turn back into a branch.
+                              const std::uint8_t kind = cells[cell].kind;
+                              const std::int64_t empty = kind == 0;
+                              const auto newKind = static_cast<std::uint8_t>(placed < kindOne ? 1 : 2);
+                              cells[cell].kind = static_cast<std::uint8_t>(kind | (newKind & -empty));
+                              placed += empty;
+                              return placed == agents;
+                          });
 }
 
 void CWorld::SetGrid(const std::vector<std::uint8_t>& kinds) {
@@ -96,8 +200,16 @@ void CWorld::SetGrid(const std::vector<std::uint8_t>& kinds) {
 }
 
 void CWorld::Rebuild() {
-    population_[0] = population_[1] = population_[2] = 0;
-    for (const SCell& c : cells_) ++population_[c.kind];
+    // Counters in registers: incrementing population_[kind] in memory makes
+    // each cell wait for the last one of its kind.
+    std::int64_t one = 0, two = 0;
+    for (const SCell& c : cells_) {
+        one += c.kind == 1;
+        two += c.kind == 2;
+    }
+    population_[0] = static_cast<std::int64_t>(cells_.size()) - one - two;
+    population_[1] = one;
+    population_[2] = two;
     Recount();
     RebuildLists();
 }
@@ -113,72 +225,107 @@ void CWorld::Recount() {
             }
         return;
     }
-    // A Moore block is a box: slide a run of 2r + 1 cells along each row, then a
-    // run of 2r + 1 of those row sums down the columns, and take the cell itself
-    // away. Both kinds at once, kind 1 in the low byte and kind 2 in the high
-    // one (a block holds at most 121 cells, so no byte carries into the other).
+    // A Moore block is a box: sum runs of 2r + 1 cells along each row, then
+    // runs of 2r + 1 of those row sums down the columns, and take the cell
+    // itself away. Both kinds at once, kind 1 in the low byte and kind 2 in the
+    // high one (a block holds at most 121 cells, so no byte carries into the
+    // other). Rows and columns are padded by r on each side, with zeros or,
+    // on a torus, with the cells from the far side, so that no loop tests an
+    // edge.
     const int r = params_.radius;
     const bool wrap = params_.wrap;
-    const auto packed = [&](std::size_t i) -> int {
-        const int kind = cells_[i].kind;
-        return (kind & 1) | (kind & 2) << 7;
-    };
-    std::vector<std::uint16_t> rows(cells_.size());
-    for (int y = 0; y < height_; ++y) {
-        const std::size_t row = Index(0, y);
-        const auto at = [&](int x) {
-            if (x < 0 || x >= width_) {
-                if (!wrap) return 0;
-                x += x < 0 ? width_ : -width_;
-            }
-            return packed(row + static_cast<std::size_t>(x));
-        };
+    const auto width = static_cast<std::size_t>(width_);
+    const auto height = static_cast<std::size_t>(height_);
+    const auto pad = static_cast<std::size_t>(r);
+    const auto packed = [](const SCell& c) { return static_cast<std::uint16_t>((c.kind & 1) | (c.kind & 2) << 7); };
+    SCell* const cells = cells_.data();
+    std::vector<std::uint16_t> line(width + 2 * pad);
+    // Row sums, with r rows of padding above and below.
+    std::vector<std::uint16_t> rows((height + 2 * pad) * width);
+    for (std::size_t y = 0; y < height; ++y) {
+        const SCell* const row = cells + y * width;
+        for (std::size_t x = 0; x < width; ++x) line[pad + x] = packed(row[x]);
+        for (std::size_t i = 0; i < pad; ++i) {
+            line[i] = wrap ? line[width + i] : 0;
+            line[pad + width + i] = wrap ? line[pad + i] : 0;
+        }
+        std::uint16_t* const out = &rows[(y + pad) * width];
         int sum = 0;
-        for (int d = -r; d <= r; ++d) sum += at(d);
-        for (int x = 0; x < width_; ++x) {
-            rows[row + static_cast<std::size_t>(x)] = static_cast<std::uint16_t>(sum);
-            sum += at(x + r + 1) - at(x - r);
+        for (std::size_t i = 0; i < 2 * pad; ++i) sum += line[i];
+        for (std::size_t x = 0; x < width; ++x) {
+            sum += line[x + 2 * pad];
+            out[x] = static_cast<std::uint16_t>(sum);
+            sum -= line[x];
         }
     }
-    const auto width = static_cast<std::size_t>(width_);
-    std::vector<int> sums(width, 0);
-    const auto addRow = [&](int y, int sign) {
-        if (y < 0 || y >= height_) {
-            if (!wrap) return;
-            y += y < 0 ? height_ : -height_;
+    for (std::size_t i = 0; i < pad; ++i) {
+        std::uint16_t* const top = &rows[i * width];
+        std::uint16_t* const bottom = &rows[(height + pad + i) * width];
+        for (std::size_t x = 0; x < width; ++x) {
+            top[x] = wrap ? rows[(height + i) * width + x] : 0;
+            bottom[x] = wrap ? rows[(pad + i) * width + x] : 0;
         }
-        const std::uint16_t* row = &rows[Index(0, y)];
-        for (std::size_t x = 0; x < width; ++x) sums[x] += sign * row[x];
-    };
-    for (int d = -r; d <= r; ++d) addRow(d, 1);
-    for (int y = 0; y < height_; ++y) {
-        for (int x = 0; x < width_; ++x) {
-            SCell& c = cells_[Index(x, y)];
-            const int count = sums[static_cast<std::size_t>(x)] - packed(Index(x, y));
-            c.count[0] = static_cast<std::uint8_t>(count & 0xFF);
-            c.count[1] = static_cast<std::uint8_t>(count >> 8);
+    }
+    std::vector<std::uint16_t> sums(width, 0);
+    for (std::size_t i = 0; i < 2 * pad; ++i)
+        for (std::size_t x = 0; x < width; ++x) sums[x] = static_cast<std::uint16_t>(sums[x] + rows[i * width + x]);
+    for (std::size_t y = 0; y < height; ++y) {
+        const std::uint16_t* const enter = &rows[(y + 2 * pad) * width];
+        const std::uint16_t* const leave = &rows[y * width];
+        SCell* const row = cells + y * width;
+        for (std::size_t x = 0; x < width; ++x) {
+            const auto block = static_cast<std::uint16_t>(sums[x] + enter[x]);
+            const auto count = static_cast<std::uint16_t>(block - packed(row[x]));
+            row[x].count[0] = static_cast<std::uint8_t>(count & 0xFF);
+            row[x].count[1] = static_cast<std::uint8_t>(count >> 8);
+            sums[x] = static_cast<std::uint16_t>(block - leave[x]);
         }
-        addRow(y + r + 1, 1);
-        addRow(y - r, -1);
     }
 }
 
+// Both lists in cell order. Without branches on the cells: every cell's index
+// is written at the end of both lists, and each list grows by one where the
+// cell belongs to it. A test per cell would be mispredicted for a good share
+// of them (the empty and the unhappy cells lie at random).
 void CWorld::RebuildLists() {
-    empties_.clear();
-    unhappy_.clear();
-    for (std::size_t i = 0; i < cells_.size(); ++i) {
-        SCell& c = cells_[i];
-        c.slot = -1;
-        c.content = 1;
-        if (c.kind == 0) {
-            c.slot = static_cast<std::int32_t>(empties_.size());
-            empties_.push_back(static_cast<std::int32_t>(i));
-        } else if (content_[c.kind - 1][static_cast<std::size_t>(TableIndex(c))] == 0) {
-            c.content = 0;
-            c.slot = static_cast<std::int32_t>(unhappy_.size());
-            unhappy_.push_back(static_cast<std::int32_t>(i));
-        }
+    SCell* const cells = cells_.data();
+    const std::size_t count = cells_.size();
+    const std::uint8_t* const verdicts = verdicts_.data();
+    const int side = neighbours_ + 1;
+    const int block = side * side;
+    // An empty cell's verdict is always 1.
+    const auto unhappyAt = [&](const SCell& c) {
+        return static_cast<std::size_t>(verdicts[c.kind * block + c.count[0] * side + c.count[1]] == 0);
+    };
+    std::size_t empty = 0, unhappy = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        empty += cells[i].kind == 0;
+        unhappy += unhappyAt(cells[i]);
     }
+    // One place more than each list needs, for the last cell's write.
+    empties_.resize(empty + 1);
+    unhappy_.resize(unhappy + 1);
+    std::int32_t* const emptyList = empties_.data();
+    std::int32_t* const unhappyList = unhappy_.data();
+    std::size_t e = 0, u = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        SCell& c = cells[i];
+        const std::size_t isEmpty = c.kind == 0;
+        const std::size_t isUnhappy = unhappyAt(c);
+        const auto index = static_cast<std::int32_t>(i);
+        emptyList[e] = index;
+        unhappyList[u] = index;
+        c.slot = isEmpty ? static_cast<std::int32_t>(e) : isUnhappy ? static_cast<std::int32_t>(u) : -1;
+        c.content = static_cast<std::uint8_t>(1 - isUnhappy);
+        e += isEmpty;
+        u += isUnhappy;
+    }
+    empties_.pop_back();
+    unhappy_.pop_back();
+    unhappyKinds_.resize(unhappy_.size());
+    for (std::size_t k = 0; k < unhappy_.size(); ++k)
+        unhappyKinds_[k] = cells[static_cast<std::size_t>(unhappyList[k])].kind;
+    if (!empties_.empty()) emptyRange_ = CPickRange(static_cast<std::uint32_t>(empties_.size()));
 }
 
 void CWorld::SetThreshold(int kindIndex, double threshold) {
@@ -190,11 +337,12 @@ void CWorld::SetThreshold(int kindIndex, double threshold) {
 
 int CWorld::Step() {
     int moved = 0;
-    switch (params_.rule) {
-        case ERule::Window: moved = StepWindow(); break;
-        case ERule::Random: moved = StepRandom(); break;
-        case ERule::Satisfying: moved = StepSatisfying(); break;
-    }
+    if (params_.draws == EDraws::Indexed)
+        moved = StepOn<EDraws::Indexed>(CAnyGrid(moduloX_, moduloY_, width_));
+    else if (windowGrid_)
+        moved = StepOn<EDraws::Rejection>(CWindowGrid{});
+    else
+        moved = StepOn<EDraws::Rejection>(CAnyGrid(moduloX_, moduloY_, width_));
     ++steps_;
     moves_ += moved;
     if (checkEveryStep_) {
@@ -208,34 +356,98 @@ int CWorld::Step() {
     return moved;
 }
 
-int CWorld::DrawEmpty() {
-    if (params_.draws == EDraws::Indexed)
-        return empties_[static_cast<std::size_t>(random_.Below(static_cast<std::uint32_t>(empties_.size())))];
-    int x, y;
-    do {
-        x = DrawX();
-        y = DrawY();
-    } while (cells_[Index(x, y)].kind != 0);
-    return static_cast<int>(Index(x, y));
+template <EDraws D, typename Grid>
+int CWorld::StepOn(const Grid& grid) {
+    switch (params_.rule) {
+        case ERule::Window: return StepWindow<D>(grid);
+        case ERule::Random: return StepRandom<D>(grid);
+        case ERule::Satisfying: return StepSatisfying<D>(grid);
+    }
+    return 0;
 }
 
-int CWorld::DrawUnhappy() {
-    if (params_.draws == EDraws::Indexed)
+// x = rand() % W, then y = rand() % H, until the cell fits. Nothing in the
+// loop stores to memory, so the grid and its multipliers stay in registers.
+template <typename Grid, typename Fits>
+int CWorld::DrawCellUntil(const Grid& grid, Fits fits) {
+    return static_cast<int>(random_.NextPairUntil(
+        [grid](std::uint32_t first, std::uint32_t second) { return grid.Cell(first, second); }, fits));
+}
+
+template <EDraws D, typename Grid>
+int CWorld::DrawEmpty(const Grid& grid) {
+    if constexpr (D == EDraws::Indexed) {
+        return empties_[static_cast<std::size_t>(random_.Below(emptyRange_))];
+    } else {
+        const SCell* const cells = cells_.data();
+        return DrawCellUntil(grid, [cells](std::uint32_t cell) { return cells[cell].kind == 0; });
+    }
+}
+
+template <EDraws D, typename Grid>
+int CWorld::DrawUnhappy(const Grid& grid) {
+    if constexpr (D == EDraws::Indexed) {
         return unhappy_[static_cast<std::size_t>(random_.Below(static_cast<std::uint32_t>(unhappy_.size())))];
-    int x, y;
-    do {
-        x = DrawX();
-        y = DrawY();
-    } while (cells_[Index(x, y)].content != 0);
-    return static_cast<int>(Index(x, y));
+    } else {
+        const SCell* const cells = cells_.data();
+        return DrawCellUntil(grid, [cells](std::uint32_t cell) { return cells[cell].content == 0; });
+    }
+}
+
+// The rows a move touches around cell i: its own and, for a radius of one,
+// the rows above and below (a larger neighbourhood spans more rows; those are
+// left to the hardware).
+void CWorld::PrefetchAround(int i) const {
+    const SCell* const cells = cells_.data();
+    const auto cell = static_cast<std::size_t>(i);
+    const auto width = static_cast<std::size_t>(width_);
+    Prefetch(cells + cell);
+    if (cell >= width) Prefetch(cells + cell - width);
+    if (cell + width < cells_.size()) Prefetch(cells + cell + width);
+}
+
+// The destination of the step `ahead` steps from now, when every step until
+// then takes one draw for it and one for its mover (a rejected draw, about one
+// in 20000 for a million cells, only makes a fetch useless).
+void CWorld::PrefetchDestination(int ahead) {
+    const int far = random_.Peek(4 * ahead);
+    if (far >= 0) Prefetch(&empties_[emptyRange_.Modulo()(static_cast<std::uint32_t>(far))]);
+    const int near = random_.Peek(2 * ahead);
+    if (near >= 0) PrefetchAround(empties_[emptyRange_.Modulo()(static_cast<std::uint32_t>(near))]);
 }
 
 // The window's attempt: destination first, then the mover, judged at the
 // destination while it still stands in its old cell.
-int CWorld::StepWindow() {
-    const int destination = DrawEmpty();
-    const int mover = DrawUnhappy();
-    const int kind = cells_[static_cast<std::size_t>(mover)].kind;
+template <EDraws D, typename Grid>
+int CWorld::StepWindow(const Grid& grid) {
+    int destination, mover, kind;
+    if constexpr (D == EDraws::Indexed) {
+        if (prefetch_) PrefetchDestination(PREFETCH_STEPS);
+        destination = DrawEmpty<D>(grid);
+        const auto pick = static_cast<std::size_t>(random_.Below(static_cast<std::uint32_t>(unhappy_.size())));
+        mover = unhappy_[pick];
+        kind = unhappyKinds_[pick];
+        if (prefetch_) {
+            // What a move would touch: the mover's rows, and the last agent in
+            // the unhappy list, which takes the mover's place there. And the
+            // next step's mover in the list as it is now, which it still is
+            // after a step that moves nobody (two in five): the list is too
+            // large for the second-level cache, and its mover starts the
+            // chain of loads that a step waits on.
+            PrefetchAround(mover);
+            Prefetch(&cells_[static_cast<std::size_t>(unhappy_.back())]);
+            const int next = random_.Peek(1);
+            if (next >= 0) {
+                const std::size_t at = static_cast<std::uint32_t>(next) % static_cast<std::uint32_t>(unhappy_.size());
+                Prefetch(&unhappy_[at]);
+                Prefetch(&unhappyKinds_[at]);
+            }
+        }
+    } else {
+        destination = DrawEmpty<D>(grid);
+        mover = DrawUnhappy<D>(grid);
+        kind = cells_[static_cast<std::size_t>(mover)].kind;
+    }
     if (content_[kind - 1][static_cast<std::size_t>(TableIndex(cells_[static_cast<std::size_t>(destination)]))] == 0)
         return 0;
     Move(mover, destination);
@@ -243,9 +455,10 @@ int CWorld::StepWindow() {
 }
 
 // A round: the agents unhappy at its start, shuffled, each to a random empty cell.
-int CWorld::StepRandom() {
+template <EDraws D, typename Grid>
+int CWorld::StepRandom(const Grid& grid) {
     scratch_.clear();
-    if (params_.draws == EDraws::Indexed) {
+    if constexpr (D == EDraws::Indexed) {
         scratch_ = unhappy_;
     } else {
         for (std::size_t i = 0; i < cells_.size(); ++i)
@@ -253,16 +466,17 @@ int CWorld::StepRandom() {
     }
     for (std::size_t i = scratch_.size(); i > 1; --i)
         std::swap(scratch_[i - 1], scratch_[static_cast<std::size_t>(random_.Below(static_cast<std::uint32_t>(i)))]);
-    for (const std::int32_t mover : scratch_) Move(mover, DrawEmpty());
+    for (const std::int32_t mover : scratch_) Move(mover, DrawEmpty<D>(grid));
     return static_cast<int>(scratch_.size());
 }
 
 // One unhappy agent to a random empty cell where it would be content once
 // there; it stays when there is none.
-int CWorld::StepSatisfying() {
-    const int mover = DrawUnhappy();
+template <EDraws D, typename Grid>
+int CWorld::StepSatisfying(const Grid& grid) {
+    const int mover = DrawUnhappy<D>(grid);
     for (int t = 0; t < SATISFYING_TRIES; ++t) {
-        const int destination = DrawEmpty();
+        const int destination = DrawEmpty<D>(grid);
         if (ContentAfterMove(destination, mover)) {
             Move(mover, destination);
             return 1;
@@ -270,7 +484,7 @@ int CWorld::StepSatisfying() {
     }
     // Tries found none: every fitting cell, and a uniform pick among them.
     scratch_.clear();
-    if (params_.draws == EDraws::Indexed) {
+    if constexpr (D == EDraws::Indexed) {
         for (const std::int32_t e : empties_)
             if (ContentAfterMove(e, mover)) scratch_.push_back(e);
     } else {
@@ -284,8 +498,10 @@ int CWorld::StepSatisfying() {
 }
 
 bool CWorld::Adjacent(int a, int b) const {
-    int dx = std::abs(a % width_ - b % width_);
-    int dy = std::abs(a / width_ - b / width_);
+    const auto ua = static_cast<std::uint32_t>(a);
+    const auto ub = static_cast<std::uint32_t>(b);
+    int dx = std::abs(static_cast<int>(moduloX_(ua)) - static_cast<int>(moduloX_(ub)));
+    int dy = std::abs(static_cast<int>(moduloX_.Quotient(ua)) - static_cast<int>(moduloX_.Quotient(ub)));
     if (params_.wrap) {
         dx = std::min(dx, width_ - dx);
         dy = std::min(dy, height_ - dy);
@@ -309,51 +525,103 @@ void CWorld::AddUnhappy(int i) {
     c.content = 0;
     c.slot = static_cast<std::int32_t>(unhappy_.size());
     unhappy_.push_back(i);
+    unhappyKinds_.push_back(c.kind);
 }
 
 void CWorld::RemoveUnhappy(int i) {
     SCell& c = cells_[static_cast<std::size_t>(i)];
     const std::int32_t last = unhappy_.back();
     unhappy_[static_cast<std::size_t>(c.slot)] = last;
+    unhappyKinds_[static_cast<std::size_t>(c.slot)] = unhappyKinds_.back();
     cells_[static_cast<std::size_t>(last)].slot = c.slot;
     unhappy_.pop_back();
+    unhappyKinds_.pop_back();
     c.content = 1;
     c.slot = -1;
 }
 
-// An agent's verdict after its counts changed.
-void CWorld::Refresh(int i) {
-    const SCell& c = cells_[static_cast<std::size_t>(i)];
-    if (c.kind == 0) return;
-    const std::uint8_t content = content_[c.kind - 1][static_cast<std::size_t>(TableIndex(c))];
-    if (content == c.content) return;
-    if (content == 0)
-        AddUnhappy(i);
-    else
-        RemoveUnhappy(i);
+// ForNeighbours by index, in the same order: offsets alone for a cell whose
+// neighbourhood lies inside the grid, the tested walk for the others. N is 8
+// for the Moore neighbourhood of radius 1 and 4 for von Neumann's, whose
+// offsets follow from the width alone and stay in registers; 0 for any other.
+template <int N, typename F>
+void CWorld::ForNeighboursFast(int i, F f) const {
+    const auto cell = static_cast<std::uint32_t>(i);
+    const std::uint32_t x = moduloX_(cell);
+    const std::uint32_t y = moduloX_.Quotient(cell);
+    const auto r = static_cast<std::uint32_t>(params_.radius);
+    // Unsigned: a coordinate below r wraps round and fails the test.
+    if (x - r < static_cast<std::uint32_t>(width_) - 2 * r && y - r < static_cast<std::uint32_t>(height_) - 2 * r) {
+        const int w = width_;
+        if constexpr (N == 8) {
+            // Column by column, top to bottom, as the offsets were made.
+            const int offsets[N] = {-w - 1, -1, w - 1, -w, w, -w + 1, 1, w + 1};
+            for (const int offset : offsets) f(i + offset);
+        } else if constexpr (N == 4) {
+            const int offsets[N] = {-1, -w, w, 1};
+            for (const int offset : offsets) f(i + offset);
+        } else {
+            for (const std::int32_t offset : interiorOffsets_) f(i + offset);
+        }
+    } else {
+        ForNeighbours(static_cast<int>(x), static_cast<int>(y), f);
+    }
 }
 
+// The neighbourhoods of radius 1 get loops of their own.
 void CWorld::Move(int mover, int destination) {
-    SCell& from = cells_[static_cast<std::size_t>(mover)];
-    SCell& to = cells_[static_cast<std::size_t>(destination)];
+    if (params_.radius == 1) {
+        if (params_.neighbourhood == ENeighbourhood::Moore)
+            return MoveWith<8>(mover, destination);
+        return MoveWith<4>(mover, destination);
+    }
+    MoveWith<0>(mover, destination);
+}
+
+template <int N>
+void CWorld::MoveWith(int mover, int destination) {
+    // Locals for everything the loops read: each count they write is a byte,
+    // which the compiler must assume could be any member.
+    SCell* const cells = cells_.data();
+    const std::uint8_t* const verdicts = verdicts_.data();
+    const int side = N > 0 ? N + 1 : neighbours_ + 1;
+    const int block = side * side;
+    const auto refresh = [&](int n) {
+        const SCell& c = cells[n];
+        const std::uint8_t content = verdicts[c.kind * block + c.count[0] * side + c.count[1]];
+        if (content == c.content) return;
+        if (content == 0)
+            AddUnhappy(n);
+        else
+            RemoveUnhappy(n);
+    };
+    SCell& from = cells[mover];
+    SCell& to = cells[destination];
     const int kind = from.kind;
     if (from.content == 0) RemoveUnhappy(mover);
     // The old cell takes the destination's place in the empty list.
     from.kind = 0;
     from.slot = to.slot;
     empties_[static_cast<std::size_t>(to.slot)] = mover;
-    ForNeighbours(mover, [&](int n) {
-        --cells_[static_cast<std::size_t>(n)].count[kind - 1];
-        Refresh(n);
+    ForNeighboursFast<N>(mover, [&](int n) {
+        --cells[n].count[kind - 1];
+        refresh(n);
     });
     to.kind = static_cast<std::uint8_t>(kind);
     to.content = 1;
     to.slot = -1;
-    ForNeighbours(destination, [&](int n) {
-        ++cells_[static_cast<std::size_t>(n)].count[kind - 1];
-        Refresh(n);
+    ForNeighboursFast<N>(destination, [&](int n) {
+        ++cells[n].count[kind - 1];
+        refresh(n);
     });
-    Refresh(destination);
+    refresh(destination);
+}
+
+std::size_t CWorld::MemoryBytes() const {
+    const auto held = [](const auto& buffer) { return buffer.capacity() * sizeof(buffer[0]); };
+    return sizeof(*this) + held(cells_) + held(empties_) + held(unhappy_) + held(unhappyKinds_) + held(scratch_) +
+           held(offsets_) + held(interiorOffsets_) + held(likeness_[0]) + held(likeness_[1]) + held(content_[0]) +
+           held(content_[1]) + held(verdicts_);
 }
 
 double CWorld::LikenessAt(int x, int y) const {
@@ -389,23 +657,26 @@ std::string CWorld::Check() const {
     for (std::size_t i = 0; i < cells_.size(); ++i) {
         const SCell& kept = cells_[i];
         const SCell& truth = fresh.cells_[i];
-        const std::string where = "cell (" + std::to_string(i % static_cast<std::size_t>(width_)) + ", " +
-                                  std::to_string(i / static_cast<std::size_t>(width_)) + ")";
-        if (kept.kind > 2) return where + " holds code " + std::to_string(kept.kind);
+        // Named only when something differs: the check runs after every step.
+        const auto where = [&] {
+            return "cell (" + std::to_string(i % static_cast<std::size_t>(width_)) + ", " +
+                   std::to_string(i / static_cast<std::size_t>(width_)) + ")";
+        };
+        if (kept.kind > 2) return where() + " holds code " + std::to_string(kept.kind);
         ++kinds[kept.kind];
         for (int k = 0; k < 2; ++k)
             if (kept.count[k] != truth.count[k])
-                return where + ": kept " + std::to_string(kept.count[k]) + " neighbours of kind " +
+                return where() + ": kept " + std::to_string(kept.count[k]) + " neighbours of kind " +
                        std::to_string(k + 1) + ", counted " + std::to_string(truth.count[k]);
         const int content = kept.kind == 0 ? 1 : content_[kept.kind - 1][static_cast<std::size_t>(TableIndex(truth))];
         if (kept.content != content)
-            return where + ": kept verdict " + std::to_string(kept.content) + ", judged " + std::to_string(content);
+            return where() + ": kept verdict " + std::to_string(kept.content) + ", judged " + std::to_string(content);
         if (content == 0) ++unhappy;
         const std::vector<std::int32_t>* list = kept.kind == 0 ? &empties_ : content == 0 ? &unhappy_ : nullptr;
         if (list == nullptr ? kept.slot != -1
                             : kept.slot < 0 || static_cast<std::size_t>(kept.slot) >= list->size() ||
                                   (*list)[static_cast<std::size_t>(kept.slot)] != static_cast<std::int32_t>(i))
-            return where + ": list place " + std::to_string(kept.slot) + " is wrong";
+            return where() + ": list place " + std::to_string(kept.slot) + " is wrong";
     }
     if (kinds[0] != population_[0] || kinds[1] != population_[1] || kinds[2] != population_[2])
         return "the grid holds " + std::to_string(kinds[1]) + " + " + std::to_string(kinds[2]) + " agents and " +
@@ -414,5 +685,13 @@ std::string CWorld::Check() const {
     if (static_cast<std::int64_t>(unhappy_.size()) != unhappy)
         return "the unhappy list holds " + std::to_string(unhappy_.size()) + " agents, the grid " +
                std::to_string(unhappy);
+    // Every agent in the unhappy list is now known to be in it once: their
+    // kinds, kept beside it, must be theirs.
+    if (unhappyKinds_.size() != unhappy_.size()) return "the unhappy list's kinds have the wrong length";
+    for (std::size_t k = 0; k < unhappy_.size(); ++k)
+        if (unhappyKinds_[k] != cells_[static_cast<std::size_t>(unhappy_[k])].kind)
+            return "the unhappy list keeps kind " + std::to_string(unhappyKinds_[k]) + " at place " +
+                   std::to_string(k) + ", its agent is of kind " +
+                   std::to_string(cells_[static_cast<std::size_t>(unhappy_[k])].kind);
     return {};
 }

@@ -33,8 +33,11 @@ struct SStatistics {
     std::int64_t unhappy = 0;
     std::int64_t agents = 0;
 
-    double LikenessPercent() const { return likenessSum * 100.0 / static_cast<double>(agents); }
-    double UnhappyPercent() const { return static_cast<double>(unhappy) * 100.0 / static_cast<double>(agents); }
+    // 0 for a grid without agents (a hand-made one: seeded worlds always have some).
+    double LikenessPercent() const { return agents == 0 ? 0.0 : likenessSum * 100.0 / static_cast<double>(agents); }
+    double UnhappyPercent() const {
+        return agents == 0 ? 0.0 : static_cast<double>(unhappy) * 100.0 / static_cast<double>(agents);
+    }
 };
 
 class CWorld {
@@ -49,6 +52,7 @@ public:
     // Puts the given kinds (row-major, 0 empty, 1 or 2) on the grid and makes
     // every count, verdict and list from them; the generator is left as it is.
     // For hand-made worlds: the numbers of agents need not be the parameters'.
+    // Step() then needs at least one empty cell, as every seeded world has.
     void SetGrid(const std::vector<std::uint8_t>& kinds);
 
     // One step of the rule (README, "Rules"); returns the moves it made.
@@ -75,6 +79,11 @@ public:
     // Check after every step and abort with the difference on any. On in the
     // sanitizer build; the lab's --check turns it on.
     void SetCheckEveryStep(bool on) { checkEveryStep_ = on; }
+
+    // Bytes the world holds: the object itself and the capacity of each of its
+    // buffers. Not counted: the allocator's own overhead, and the buffers that
+    // Seed and SetGrid use for a moment (two bytes a cell at most).
+    std::size_t MemoryBytes() const;
 
     const SWorldParams& Params() const { return params_; }
     int Width() const { return width_; }
@@ -106,20 +115,37 @@ private:
 
     void BuildTables();
     void Rebuild();
-    int DrawX() { return static_cast<int>(moduloX_(static_cast<std::uint32_t>(random_.Next()))); }
-    int DrawY() { return static_cast<int>(moduloY_(static_cast<std::uint32_t>(random_.Next()))); }
     void Recount();
     void RebuildLists();
 
-    int DrawEmpty();
-    int DrawUnhappy();
-    int StepWindow();
-    int StepRandom();
-    int StepSatisfying();
+    // Hot loops are instances for one way of drawing and one grid (any grid,
+    // or the window's, whose side is known at compile time), so that none of
+    // them asks the parameters again on every try.
+    template <typename Grid, typename Fits>
+    int DrawCellUntil(const Grid& grid, Fits fits);
+    template <EDraws D, typename Grid>
+    int DrawEmpty(const Grid& grid);
+    template <EDraws D, typename Grid>
+    int DrawUnhappy(const Grid& grid);
+    template <EDraws D, typename Grid>
+    int StepOn(const Grid& grid);
+    template <EDraws D, typename Grid>
+    int StepWindow(const Grid& grid);
+    template <EDraws D, typename Grid>
+    int StepRandom(const Grid& grid);
+    template <EDraws D, typename Grid>
+    int StepSatisfying(const Grid& grid);
+    template <typename Grid>
+    void PlaceAgents(const Grid& grid);
+    void PrefetchAround(int i) const;
+    void PrefetchDestination(int ahead);
     bool ContentAfterMove(int destination, int mover) const;
     bool Adjacent(int a, int b) const;
+    template <int N, typename F>
+    void ForNeighboursFast(int i, F f) const;
+    template <int N>
+    void MoveWith(int mover, int destination);
     void Move(int mover, int destination);
-    void Refresh(int i);
     void AddUnhappy(int i);
     void RemoveUnhappy(int i);
 
@@ -133,15 +159,30 @@ private:
     // By kind (0 for kind 1) and TableIndex: the likeness and the verdict.
     std::vector<double> likeness_[2];
     std::vector<std::uint8_t> content_[2];
+    // The verdicts again, by code (0 to 2) and then TableIndex, with a block of
+    // ones in front for empty cells, which a move's refresh then reads like
+    // any other cell instead of testing for them.
+    std::vector<std::uint8_t> verdicts_;
 
     std::vector<SCell> cells_;
     std::vector<std::int32_t> empties_;
     std::vector<std::int32_t> unhappy_;
+    // The kind of each agent in unhappy_, at the same places: the window's
+    // rule with indexed draws judges its mover from here, before the mover's
+    // cell (a cache miss in a large world) has arrived.
+    std::vector<std::uint8_t> unhappyKinds_;
     std::vector<std::int32_t> scratch_;  // a round's movers, a step's candidate cells
     std::int64_t population_[3] = {0, 0, 0};  // empty cells and agents of each kind
     CLibcRandom random_;
     CFastModulo moduloX_;
     CFastModulo moduloY_;
+    // Index offsets of the neighbours of a cell whose neighbourhood lies inside
+    // the grid: most cells, and none of them needs a range test or a wrap.
+    std::vector<std::int32_t> interiorOffsets_;
+    // The empty list's length never changes between seedings.
+    CPickRange emptyRange_{1};
+    bool prefetch_;    // a world too large for the caches: fetch the coming steps' cells early
+    bool windowGrid_;  // 40 x 40, the window's grid
     std::int64_t steps_ = 0;
     std::int64_t moves_ = 0;
 };

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "bench_command.h"
 #include "ensemble_command.h"
 #include "interrupt.h"
 #include "lab_error.h"
@@ -170,6 +171,11 @@ int Main(int argc, char** argv) {
     sweepCommand->add_flag("--check", sweep.check, "Recount every world after every step; stop on a difference");
 
 
+    BenchOptions bench;
+    CLI::App* benchCommand = app.add_subcommand(
+        "bench", "Time a fixed set of runs and print a signature of all their results");
+    benchCommand->add_flag("--quick", bench.quick, "A tenth of the runs (another signature)");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -181,7 +187,7 @@ int Main(int argc, char** argv) {
         // says that a command is missing.
         const std::vector<std::string> extra = app.remaining();
         if (app.get_subcommands().empty() && !extra.empty())
-            std::fprintf(stderr, "halvarine-lab: unknown %s '%s' (use replay, ensemble or sweep)\n",
+            std::fprintf(stderr, "halvarine-lab: unknown %s '%s' (use replay, ensemble, sweep or bench)\n",
                          extra.front().rfind('-', 0) == 0 ? "option" : "command", extra.front().c_str());
         else
             std::fprintf(stderr, "halvarine-lab: %s\n", e.what());
@@ -206,6 +212,7 @@ int Main(int argc, char** argv) {
             replay.seed = at.empty() ? static_cast<Seed>(seed) : *ParseUtcDate(at);
             return RunReplay(replay);
         }
+        if (*benchCommand) return MpiRank() == 0 ? RunBenchCommand(bench) : 0;
         if (*sweepCommand) {
             for (int i = 0; i < argc; ++i) sweep.commandLine += (i ? " " : "") + std::string(argv[i]);
             return RunSweepCommand(sweep);

@@ -1,0 +1,139 @@
+// The engine's speed and memory: whole runs at the window's settings, steps of
+// a million-cell world, and what such a world holds.
+#include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "world.h"
+
+namespace {
+
+// The lab's first start second (2024-05-01 12:00:00 UTC); each repetition
+// runs the same consecutive seconds from it, so that repetitions compare.
+constexpr std::uint32_t FIRST_SEED = 1714564800u;
+constexpr int BIG_SIDE = 1000;
+
+SWorldParams BigWorld() {
+    SWorldParams p;
+    p.width = p.height = BIG_SIDE;
+    p.rule = ERule::Window;
+    p.draws = EDraws::Indexed;
+    return p;
+}
+
+// One iteration is one whole run as the window makes it: seeding included,
+// since every run of an ensemble pays for it. Items are runs.
+void BM_ExactRuns(benchmark::State& state) {
+    CWorld world{SWorldParams{}};
+    std::uint32_t seed = FIRST_SEED;
+    std::int64_t steps = 0;
+    for (auto _ : state) {
+        world.Seed(seed++);
+        while (!world.Converged()) world.Step();
+        steps += world.Steps();
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["steps_per_run"] =
+        benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_ExactRuns);
+
+// One iteration is one relocation attempt of the window's rule on a 1000 x
+// 1000 grid with indexed draws. A run converges after some 360000 attempts;
+// the next seed is then placed off the clock (some 30 ms), so the figure
+// averages whole runs: many unhappy agents early, few late. Items are attempts.
+void BM_IndexedAttempts1000(benchmark::State& state) {
+    CWorld world(BigWorld());
+    std::uint32_t seed = 1;
+    world.Seed(seed);
+    for (auto _ : state) {
+        if (world.Converged()) {
+            state.PauseTiming();
+            world.Seed(++seed);
+            state.ResumeTiming();
+        }
+        benchmark::DoNotOptimize(world.Step());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_IndexedAttempts1000);
+
+// Kilobytes of a /proc/self/status line ("VmRSS:", "VmHWM:"), or -1.
+long StatusKilobytes(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.compare(0, std::strlen(field), field) == 0) return std::stol(line.substr(std::strlen(field)));
+    return -1;
+}
+
+// How far the resident memory of a fresh process rises while it makes,
+// seeds and runs a 1000 x 1000 world to convergence, in bytes a cell; -1 where
+// the system does not tell. A child process, so that nothing this process has
+// allocated or freed before blurs the figure.
+double PeakResidentBytesPerCell(std::uint32_t seed) {
+    int channel[2];
+    if (pipe(channel) != 0) return -1.0;
+    const pid_t child = fork();
+    if (child < 0) return -1.0;
+    if (child == 0) {
+        // Free memory this process inherited goes back to the system first,
+        // or the world would reuse it without a rise; then 5 resets the peak
+        // to the memory resident now.
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
+        double figure = -1.0;
+        if (std::ofstream("/proc/self/clear_refs") << "5") {
+            const long before = StatusKilobytes("VmRSS:");
+            {
+                CWorld world(BigWorld());
+                world.Seed(seed);
+                while (!world.Converged()) world.Step();
+            }
+            const long peak = StatusKilobytes("VmHWM:");
+            if (before >= 0 && peak >= 0)
+                figure = static_cast<double>(peak - before) * 1024.0 / (static_cast<double>(BIG_SIDE) * BIG_SIDE);
+        }
+        const ssize_t written = write(channel[1], &figure, sizeof figure);
+        _exit(written == static_cast<ssize_t>(sizeof figure) ? 0 : 1);
+    }
+    close(channel[1]);
+    double figure = -1.0;
+    if (read(channel[0], &figure, sizeof figure) != static_cast<ssize_t>(sizeof figure)) figure = -1.0;
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return figure;
+}
+
+// What a 1000 x 1000 world holds after a whole run: the capacities of its
+// buffers, which never shrink, so the largest of the run. The figure is the
+// counter bytes_per_cell; peak_rss_per_cell is the same world measured from
+// outside (the rise of a fresh process's peak resident memory, the brief
+// buffers of seeding included). The time is not a budget.
+void BM_WorldBytesPerCell1000(benchmark::State& state) {
+    std::uint32_t seed = 1;
+    double bytes = 0.0;
+    for (auto _ : state) {
+        CWorld world(BigWorld());
+        world.Seed(seed++);
+        while (!world.Converged()) world.Step();
+        bytes = static_cast<double>(world.MemoryBytes());
+    }
+    state.counters["bytes_per_cell"] = bytes / (static_cast<double>(BIG_SIDE) * BIG_SIDE);
+    const double peak = PeakResidentBytesPerCell(seed);
+    if (peak >= 0.0) state.counters["peak_rss_per_cell"] = peak;
+}
+BENCHMARK(BM_WorldBytesPerCell1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,127 @@
+// Helpers for the engine's tests: worlds drawn as text, a plain neighbour count
+// that knows nothing of the engine's sliding sums and kept lists, and a way in
+// to the world's kept state so that a test can corrupt it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "params.h"
+#include "world.h"
+
+// The world names this struct a friend; only the tests define it.
+struct CWorldTestAccess {
+    static std::vector<SCell>& Cells(CWorld& w) { return w.cells_; }
+    static std::vector<std::int32_t>& Unhappy(CWorld& w) { return w.unhappy_; }
+    static std::vector<std::int32_t>& Empties(CWorld& w) { return w.empties_; }
+    static std::int64_t& Population(CWorld& w, int kind) { return w.population_[kind]; }
+};
+
+namespace engine_test {
+
+// A grid drawn row by row, top row first: '.' empty, '1' and '2' the kinds.
+using Picture = std::vector<std::string>;
+
+inline std::vector<std::uint8_t> KindsOf(const Picture& rows) {
+    std::vector<std::uint8_t> kinds;
+    for (const std::string& row : rows)
+        for (char c : row) kinds.push_back(c == '1' ? 1 : c == '2' ? 2 : 0);
+    return kinds;
+}
+
+inline std::vector<std::uint8_t> KindsOf(const CWorld& w) {
+    std::vector<std::uint8_t> kinds;
+    for (const SCell& c : w.Cells()) kinds.push_back(c.kind);
+    return kinds;
+}
+
+// Parameters sized to a picture, everything else as given.
+inline SWorldParams Sized(const Picture& rows, SWorldParams p = {}) {
+    p.width = static_cast<int>(rows.front().size());
+    p.height = static_cast<int>(rows.size());
+    return p;
+}
+
+inline CWorld WorldOf(const Picture& rows, const SWorldParams& p = {}) {
+    const SWorldParams sized = Sized(rows, p);
+    EXPECT_EQ(Validate(sized), "");
+    CWorld w(sized);
+    w.SetGrid(KindsOf(rows));
+    return w;
+}
+
+inline std::string Where(int x, int y) { return "cell (" + std::to_string(x) + ", " + std::to_string(y) + ")"; }
+
+// Neighbour counts of one cell straight from the definition: every offset in
+// the block (or diamond), wrapped or dropped at the edges.
+inline std::array<int, 2> PlainCountAt(const SWorldParams& p, const std::vector<std::uint8_t>& kinds, int x, int y) {
+    std::array<int, 2> count = {0, 0};
+    const int r = p.radius;
+    for (int dy = -r; dy <= r; ++dy)
+        for (int dx = -r; dx <= r; ++dx) {
+            if (dx == 0 && dy == 0) continue;
+            if (p.neighbourhood == ENeighbourhood::VonNeumann && std::abs(dx) + std::abs(dy) > r) continue;
+            int nx = x + dx, ny = y + dy;
+            if (p.wrap) {
+                nx = (nx + p.width) % p.width;
+                ny = (ny + p.height) % p.height;
+            } else if (nx < 0 || nx >= p.width || ny < 0 || ny >= p.height) {
+                continue;
+            }
+            const int kind = kinds[static_cast<std::size_t>(ny * p.width + nx)];
+            if (kind != 0) ++count[static_cast<std::size_t>(kind - 1)];
+        }
+    return count;
+}
+
+inline std::vector<std::array<int, 2>> PlainCounts(const SWorldParams& p, const std::vector<std::uint8_t>& kinds) {
+    std::vector<std::array<int, 2>> counts;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) counts.push_back(PlainCountAt(p, kinds, x, y));
+    return counts;
+}
+
+inline double PlainLikeness(int kind, const std::array<int, 2>& count) {
+    const int same = count[static_cast<std::size_t>(kind - 1)];
+    const int occupied = count[0] + count[1];
+    return occupied == 0 ? 0.0 : static_cast<double>(same) / static_cast<double>(occupied);
+}
+
+// The verdict the window's rule gives: likeness at least the kind's threshold.
+inline bool PlainContent(const SWorldParams& p, int kind, const std::array<int, 2>& count) {
+    return PlainLikeness(kind, count) >= p.threshold[kind - 1];
+}
+
+// Compares every count, verdict and total the world keeps with the plain
+// count of its grid under its current parameters; "" when all agree.
+inline std::string DifferenceFromPlainCount(const CWorld& w) {
+    const SWorldParams& p = w.Params();
+    const std::vector<std::uint8_t> kinds = KindsOf(w);
+    const auto counts = PlainCounts(p, kinds);
+    std::int64_t population[3] = {0, 0, 0};
+    std::int64_t unhappy = 0;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y * p.width + x);
+            const SCell& c = w.At(x, y);
+            ++population[c.kind];
+            if (c.count[0] != counts[i][0] || c.count[1] != counts[i][1])
+                return Where(x, y) + ": counts " + std::to_string(c.count[0]) + "/" + std::to_string(c.count[1]) +
+                       ", plainly " + std::to_string(counts[i][0]) + "/" + std::to_string(counts[i][1]);
+            const bool content = c.kind == 0 || PlainContent(p, c.kind, counts[i]);
+            if (c.content != (content ? 1 : 0)) return Where(x, y) + ": verdict " + std::to_string(c.content);
+            unhappy += content ? 0 : 1;
+        }
+    for (int k = 0; k < 3; ++k)
+        if (w.Population(k) != population[k]) return "population of kind " + std::to_string(k) + " is wrong";
+    if (w.UnhappyCount() != unhappy)
+        return "unhappy count " + std::to_string(w.UnhappyCount()) + ", plainly " + std::to_string(unhappy);
+    return {};
+}
+
+}  // namespace engine_test

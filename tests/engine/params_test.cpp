@@ -1,0 +1,202 @@
+// Parameters: which ones make a world, what a refusal says, the counts derived
+// from them, and which ones are the window's.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "model.h"
+#include "params.h"
+
+namespace {
+
+TEST(ParamsTest, DefaultsAreTheWindowsModel) {
+    const SWorldParams p;
+    EXPECT_EQ(Validate(p), "");
+    EXPECT_TRUE(p.IsWindowModel());
+    EXPECT_EQ(p.Cells(), GRID_SIZE * GRID_SIZE);
+    EXPECT_EQ(p.Empties(), GRID_SIZE * GRID_SIZE - AGENT_COUNT);
+    EXPECT_EQ(p.Agents(), AGENT_COUNT);
+    EXPECT_EQ(p.KindOne(), AGENTS_PER_TYPE);
+    EXPECT_EQ(p.KindTwo(), AGENTS_PER_TYPE);
+    EXPECT_EQ(p.NeighbourCount(), 8);
+}
+
+struct ParamsCase {
+    const char* name;
+    std::function<void(SWorldParams&)> change;
+};
+
+TEST(ParamsTest, ChangingAnyOneSettingLeavesTheWindowsModel) {
+    const ParamsCase cases[] = {
+        {"width", [](SWorldParams& p) { p.width = 41; }},
+        {"height", [](SWorldParams& p) { p.height = 39; }},
+        {"vacancy", [](SWorldParams& p) { p.vacancy = 0.11; }},
+        {"share", [](SWorldParams& p) { p.share = 0.6; }},
+        {"threshold of kind 1", [](SWorldParams& p) { p.threshold[0] = 0.31; }},
+        {"threshold of kind 2", [](SWorldParams& p) { p.threshold[1] = 0.29; }},
+        {"neighbourhood", [](SWorldParams& p) { p.neighbourhood = ENeighbourhood::VonNeumann; }},
+        {"radius", [](SWorldParams& p) { p.radius = 2; }},
+        {"wrap", [](SWorldParams& p) { p.wrap = true; }},
+        {"rule", [](SWorldParams& p) { p.rule = ERule::Satisfying; }},
+        {"draws", [](SWorldParams& p) { p.draws = EDraws::Indexed; }},
+    };
+    for (const ParamsCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SWorldParams p;
+        c.change(p);
+        EXPECT_EQ(Validate(p), "");
+        EXPECT_FALSE(p.IsWindowModel());
+    }
+}
+
+struct RejectCase {
+    const char* name;
+    std::function<void(SWorldParams&)> change;
+    const char* prefix;  // the option the message must start with
+    const char* mentions;
+};
+
+TEST(ParamsTest, RefusalsNameTheOptionAtFault) {
+    const RejectCase cases[] = {
+        {"width 3", [](SWorldParams& p) { p.width = 3; }, "--size", "3x40"},
+        {"height 3", [](SWorldParams& p) { p.height = 3; }, "--size", "40x3"},
+        {"width 10001", [](SWorldParams& p) { p.width = 10001; }, "--size", "10001"},
+        {"height 10001", [](SWorldParams& p) { p.height = 10001; }, "--size", "10001"},
+        {"negative width", [](SWorldParams& p) { p.width = -40; }, "--size", "-40"},
+        {"vacancy 0", [](SWorldParams& p) { p.vacancy = 0.0; }, "--vacancy", "not 0"},
+        {"vacancy 1", [](SWorldParams& p) { p.vacancy = 1.0; }, "--vacancy", "not 1"},
+        {"vacancy not a number", [](SWorldParams& p) { p.vacancy = std::nan(""); }, "--vacancy", "nan"},
+        {"share 0", [](SWorldParams& p) { p.share = 0.0; }, "--share", "not 0"},
+        {"share 1", [](SWorldParams& p) { p.share = 1.0; }, "--share", "not 1"},
+        {"threshold of kind 1 below 0", [](SWorldParams& p) { p.threshold[0] = -0.1; }, "--threshold", "-0.1"},
+        {"threshold of kind 2 above 1", [](SWorldParams& p) { p.threshold[1] = 1.1; }, "--threshold", "1.1"},
+        {"radius 0", [](SWorldParams& p) { p.radius = 0; }, "--radius", "not 0"},
+        {"radius 6", [](SWorldParams& p) { p.radius = 6; }, "--radius", "not 6"},
+        {"radius 2 on a 4 wide grid",
+         [](SWorldParams& p) {
+             p.width = 4;
+             p.radius = 2;
+         },
+         "--radius", "4x40"},
+        {"radius 3 on a 6 high grid",
+         [](SWorldParams& p) {
+             p.height = 6;
+             p.radius = 3;
+         },
+         "--radius", "40x6"},
+        // 16 cells at 1%: 0.16 empty cells rounds to none.
+        {"no empty cell",
+         [](SWorldParams& p) {
+             p.width = p.height = 4;
+             p.vacancy = 0.01;
+         },
+         "--vacancy", "no empty cell"},
+        // 16 cells at 90% empty leave 2 agents; 10% of them rounds to none of kind 1.
+        {"no agent of kind 1",
+         [](SWorldParams& p) {
+             p.width = p.height = 4;
+             p.vacancy = 0.9;
+             p.share = 0.1;
+         },
+         "--vacancy", "kind 1"},
+        {"no agent of kind 2",
+         [](SWorldParams& p) {
+             p.width = p.height = 4;
+             p.vacancy = 0.9;
+             p.share = 0.9;
+         },
+         "--vacancy", "kind 2"},
+        {"every cell empty after rounding",
+         [](SWorldParams& p) {
+             p.width = p.height = 4;
+             p.vacancy = 0.99;
+         },
+         "--vacancy", "no agent"},
+    };
+    for (const RejectCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SWorldParams p;
+        c.change(p);
+        const std::string message = Validate(p);
+        EXPECT_EQ(message.rfind(c.prefix, 0), 0u) << message;
+        EXPECT_NE(message.find(c.mentions), std::string::npos) << message;
+    }
+}
+
+TEST(ParamsTest, LimitsThemselvesAreAccepted) {
+    const ParamsCase cases[] = {
+        {"smallest grid", [](SWorldParams& p) { p.width = p.height = 4; }},
+        {"largest grid", [](SWorldParams& p) { p.width = p.height = 10000; }},
+        {"thresholds 0 and 1",
+         [](SWorldParams& p) {
+             p.threshold[0] = 0.0;
+             p.threshold[1] = 1.0;
+         }},
+        {"radius 5 on an 11 x 11 grid",
+         [](SWorldParams& p) {
+             p.width = p.height = 11;
+             p.radius = 5;
+         }},
+        {"one empty cell and one agent of kind 2",
+         [](SWorldParams& p) {
+             p.width = p.height = 4;
+             p.vacancy = 0.05;  // 0.8 rounds to 1 empty cell
+             p.share = 0.95;    // 14.25 of 15 rounds to 14 of kind 1
+         }},
+    };
+    for (const ParamsCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SWorldParams p;
+        c.change(p);
+        EXPECT_EQ(Validate(p), "");
+    }
+}
+
+TEST(ParamsTest, CountsRoundToTheNearestWholeCell) {
+    struct CountCase {
+        int width, height;
+        double vacancy, share;
+        std::int64_t empties, kindOne, kindTwo;
+    };
+    const CountCase cases[] = {
+        {40, 40, 0.1, 0.5, 160, 720, 720},
+        {4, 4, 0.05, 0.95, 1, 14, 1},
+        {10, 7, 0.25, 0.3, 18, 16, 36},    // 17.5 empties round up; 0.3 x 52 = 15.6
+        {12, 9, 0.2, 0.4, 22, 34, 52},     // 21.6 empties; 0.4 x 86 = 34.4
+        {1000, 1000, 0.02, 0.5, 20000, 490000, 490000},
+    };
+    for (const CountCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        SWorldParams p;
+        p.width = c.width;
+        p.height = c.height;
+        p.vacancy = c.vacancy;
+        p.share = c.share;
+        EXPECT_EQ(p.Empties(), c.empties);
+        EXPECT_EQ(p.KindOne(), c.kindOne);
+        EXPECT_EQ(p.KindTwo(), c.kindTwo);
+        EXPECT_EQ(p.Agents() + p.Empties(), p.Cells());
+    }
+}
+
+TEST(ParamsTest, NeighbourCountsOfEachShape) {
+    struct ShapeCase {
+        ENeighbourhood shape;
+        int radius, count;
+    };
+    const ShapeCase cases[] = {
+        {ENeighbourhood::Moore, 1, 8},       {ENeighbourhood::Moore, 2, 24},      {ENeighbourhood::Moore, 5, 120},
+        {ENeighbourhood::VonNeumann, 1, 4},  {ENeighbourhood::VonNeumann, 2, 12}, {ENeighbourhood::VonNeumann, 3, 24},
+        {ENeighbourhood::VonNeumann, 5, 60},
+    };
+    for (const ShapeCase& c : cases) {
+        SWorldParams p;
+        p.neighbourhood = c.shape;
+        p.radius = c.radius;
+        EXPECT_EQ(p.NeighbourCount(), c.count) << NeighbourhoodName(c.shape) << " radius " << c.radius;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,207 @@
+// Check() is what the sanitizer build and the lab's --check lean on to prove the
+// kept counts, verdicts and lists right, so it must stay quiet on a consistent
+// world and name the first cell (or list) that is wrong on a corrupted one.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine_support.h"
+#include "params.h"
+#include "world.h"
+
+namespace {
+
+using engine_test::Where;
+using Access = CWorldTestAccess;
+
+// A non-square grid, so that a message with x and y swapped names another cell.
+SWorldParams SmallParams() {
+    SWorldParams p;
+    p.width = 12;
+    p.height = 9;
+    p.vacancy = 0.2;
+    p.threshold[0] = p.threshold[1] = 0.5;
+    return p;
+}
+
+int FirstCell(const CWorld& w, const std::function<bool(const SCell&)>& fits, int after = -1) {
+    const std::vector<SCell>& cells = w.Cells();
+    for (int i = after + 1; i < static_cast<int>(cells.size()); ++i)
+        if (fits(cells[static_cast<std::size_t>(i)])) return i;
+    return -1;
+}
+
+std::string WhereIndex(const CWorld& w, int i) { return Where(i % w.Width(), i / w.Width()); }
+
+SCell& CellAt(CWorld& w, int i) { return Access::Cells(w)[static_cast<std::size_t>(i)]; }
+
+bool IsUnhappy(const SCell& c) { return c.kind != 0 && c.content == 0; }
+bool IsContentAgent(const SCell& c) { return c.kind != 0 && c.content == 1; }
+
+struct CorruptionCase {
+    const char* name;
+    // Corrupts the world and returns the text the report must contain.
+    std::function<std::string(CWorld&)> corrupt;
+};
+
+TEST(WorldCheckTest, NamesTheFirstDifferenceInTheKeptState) {
+    CWorld base(SmallParams());
+    base.Seed(3);
+    ASSERT_EQ(base.Check(), "");
+    ASSERT_GE(base.UnhappyCount(), 2);
+    // Every kind of cell the cases below corrupt is there to corrupt.
+    ASSERT_GE(FirstCell(base, IsContentAgent), 0);
+    ASSERT_GE(FirstCell(base, [](const SCell& c) { return c.kind == 0 && c.count[1] > 0; }), 0);
+    ASSERT_GE(FirstCell(base, [](const SCell& c) { return c.kind == 1; }, base.Width()), 0);
+
+    const CorruptionCase cases[] = {
+        {"a count of kind 1 one too high",
+         [](CWorld& w) {
+             const int i = FirstCell(w, IsContentAgent);
+             SCell& c = CellAt(w, i);
+             const std::string truth = std::to_string(c.count[0]);
+             ++c.count[0];
+             return WhereIndex(w, i) + ": kept " + std::to_string(c.count[0]) + " neighbours of kind 1, counted " +
+                    truth;
+         }},
+        {"a count of kind 2 one too low on an empty cell",
+         [](CWorld& w) {
+             const int i = FirstCell(w, [](const SCell& c) { return c.kind == 0 && c.count[1] > 0; });
+             SCell& c = CellAt(w, i);
+             --c.count[1];
+             return WhereIndex(w, i) + ": kept " + std::to_string(c.count[1]) + " neighbours of kind 2";
+         }},
+        {"an unhappy agent kept as content",
+         [](CWorld& w) {
+             const int i = FirstCell(w, IsUnhappy);
+             CellAt(w, i).content = 1;
+             return WhereIndex(w, i) + ": kept verdict 1, judged 0";
+         }},
+        {"an empty cell kept as unhappy",
+         [](CWorld& w) {
+             const int i = FirstCell(w, [](const SCell& c) { return c.kind == 0; });
+             CellAt(w, i).content = 0;
+             return WhereIndex(w, i) + ": kept verdict 0, judged 1";
+         }},
+        {"an unhappy agent pointing at another's place in the list",
+         [](CWorld& w) {
+             const int a = FirstCell(w, IsUnhappy);
+             const int b = FirstCell(w, IsUnhappy, a);
+             CellAt(w, b).slot = CellAt(w, a).slot;
+             return WhereIndex(w, b) + ": list place";
+         }},
+        {"a content agent with a list place",
+         [](CWorld& w) {
+             const int i = FirstCell(w, IsContentAgent);
+             CellAt(w, i).slot = 0;
+             return WhereIndex(w, i) + ": list place 0 is wrong";
+         }},
+        {"an empty cell's place past the end of the list",
+         [](CWorld& w) {
+             const int i = FirstCell(w, [](const SCell& c) { return c.kind == 0; });
+             CellAt(w, i).slot = static_cast<std::int32_t>(Access::Empties(w).size());
+             return WhereIndex(w, i) + ": list place";
+         }},
+        {"two entries of the unhappy list swapped",
+         [](CWorld& w) {
+             std::vector<std::int32_t>& list = Access::Unhappy(w);
+             std::swap(list[0], list[1]);
+             return WhereIndex(w, std::min(list[0], list[1])) + ": list place";
+         }},
+        {"the unhappy list one entry too long",
+         [](CWorld& w) {
+             std::vector<std::int32_t>& list = Access::Unhappy(w);
+             list.push_back(list.front());
+             return "the unhappy list holds " + std::to_string(list.size()) + " agents, the grid " +
+                    std::to_string(list.size() - 1);
+         }},
+        {"the unhappy list one entry too short",
+         [](CWorld& w) {
+             std::vector<std::int32_t>& list = Access::Unhappy(w);
+             const int last = list.back();
+             list.pop_back();
+             return WhereIndex(w, last) + ": list place";
+         }},
+        {"the empty list one entry too long",
+         [](CWorld& w) {
+             Access::Empties(w).push_back(Access::Empties(w).front());
+             return std::string("the empty list has the wrong length");
+         }},
+        {"an agent's kind changed behind the counts' back",
+         [](CWorld& w) {
+             // An agent away from the top row: its first neighbour in row
+             // order, up and to the left, is the first cell whose count is off.
+             const int i = FirstCell(w, [](const SCell& c) { return c.kind == 1; }, w.Width());
+             CellAt(w, i).kind = 2;
+             int first = i;
+             w.ForNeighbours(i, [&](int n) { first = std::min(first, n); });
+             return WhereIndex(w, first) + ": kept ";
+         }},
+        {"a code that is no kind",
+         [](CWorld& w) {
+             CellAt(w, 0).kind = 3;
+             return Where(0, 0) + " holds code 3";
+         }},
+        {"a population off by one",
+         [](CWorld& w) {
+             ++Access::Population(w, 1);
+             return std::string("the grid holds ");
+         }},
+    };
+    for (const CorruptionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CWorld w = base;
+        const std::string expected = c.corrupt(w);
+        const std::string report = w.Check();
+        EXPECT_NE(report.find(expected), std::string::npos) << "report: \"" << report << "\", expected \"" << expected
+                                                            << "\"";
+    }
+}
+
+TEST(WorldCheckTest, QuietOnConsistentWorldsHoweverTheyWereMade) {
+    for (EDraws draws : {EDraws::Rejection, EDraws::Indexed}) {
+        SCOPED_TRACE(DrawsName(draws));
+        SWorldParams p = SmallParams();
+        p.draws = draws;
+        CWorld w(p);
+        w.Seed(11);
+        EXPECT_EQ(w.Check(), "");
+        EXPECT_EQ(engine_test::DifferenceFromPlainCount(w), "");
+        w.SetThreshold(0, 0.8);
+        EXPECT_EQ(w.Check(), "");
+        EXPECT_EQ(engine_test::DifferenceFromPlainCount(w), "");
+        w.SetGrid(engine_test::KindsOf({
+            "1122..211221",
+            "............",
+            "222222222222",
+            "111111111111",
+            "1.2.1.2.1.2.",
+            "212121212121",
+            "............",
+            "11111.22222.",
+            "2..........1",
+        }));
+        EXPECT_EQ(w.Check(), "");
+        EXPECT_EQ(engine_test::DifferenceFromPlainCount(w), "");
+    }
+}
+
+// The corner has at most three neighbours, so one count too many still reads
+// inside the verdict tables and the step runs on until the check.
+TEST(WorldCheckDeathTest, CheckingEveryStepAbortsOnACorruptedWorld) {
+    CWorld w(SmallParams());
+    w.Seed(3);
+    w.SetCheckEveryStep(true);
+    ASSERT_FALSE(w.Converged());
+    w.Step();  // a consistent world steps on
+    ASSERT_FALSE(w.Converged());
+    ++CellAt(w, 0).count[0];
+    EXPECT_DEATH(w.Step(), "check failed after step 2: cell \\(0, 0\\): kept");
+}
+
+}  // namespace
