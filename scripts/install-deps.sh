@@ -11,6 +11,7 @@ packages=(
   libopenmpi-dev openmpi-bin            # sweeps over many processes
   libavcodec-dev libavformat-dev libswscale-dev libavutil-dev  # the lab's H.264 video (libx264 comes with libavcodec)
   xvfb libx11-dev netpbm faketime       # the real-window tests: X server, Xlib grabs, PNG, clock
+  libsdl2-ttf-dev fonts-dejavu-core libxtst-dev  # the viewer's text and font; key presses in its tests
 )
 
 missing=()

@@ -17,12 +17,17 @@ int Abs(int value) { return value < 0 ? -value : value; }
 
 }  // namespace
 
-void CCanvas::Init(const char* title, int w, int h) {
+void CCanvas::Init(const char* title, int w, int h) { Open(title, w, h, SDL_WINDOW_SHOWN); }
+
+void CCanvas::InitResizable(const char* title, int w, int h) {
+    Open(title, w, h, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+}
+
+void CCanvas::Open(const char* title, int w, int h, std::uint32_t windowFlags) {
     sdl.Init(INIT_FLAGS);
     width = w;
     height = h;
-    window = sdl.CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h,
-                              SDL_WINDOW_SHOWN);
+    window = sdl.CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h, windowFlags);
     renderer = sdl.CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
 }
 
@@ -67,6 +72,30 @@ void CCanvas::Close() {
     renderer = nullptr;
     window = nullptr;
     sdl.Quit();
+}
+
+void CCanvas::Resize(int w, int h) {
+    std::free(pixels);
+    pixels = nullptr;
+    sdl.DestroyTexture(texture);
+    texture = nullptr;
+    width = w;
+    height = h;
+    CreateBuffer();
+}
+
+void CCanvas::OutputSize(int& w, int& h) { sdl.GetRendererOutputSize(renderer, &w, &h); }
+
+void CCanvas::SetTitle(const char* title) { sdl.SetWindowTitle(window, title); }
+
+void CCanvas::SetMinimumSize(int w, int h) { sdl.SetWindowMinimumSize(window, w, h); }
+
+void UsableDisplaySize(int& w, int& h) {
+    sdl.Init(INIT_FLAGS);
+    SDL_Rect bounds;
+    sdl.GetDisplayUsableBounds(0, &bounds);
+    w = bounds.w;
+    h = bounds.h;
 }
 
 void CCanvas::FillRect(int x1, int y1, int x2, int y2, CColor colour) {

@@ -52,6 +52,9 @@ public:
     // Initialises SDL (timer and video), opens a shown w x h window titled
     // title, placed by the system, and an accelerated renderer without vsync.
     void Init(const char* title, int w, int h);
+    // The same, but the window can be resized by its user; the buffer then
+    // follows through Resize.
+    void InitResizable(const char* title, int w, int h);
     // Creates the ARGB8888 static texture and the zeroed pixel buffer. A buffer
     // that cannot be allocated is fatal, like a failed SDL call.
     void CreateBuffer();
@@ -64,6 +67,15 @@ public:
     // Frees the buffer and texture (if any), the renderer and the window, then
     // shuts SDL down.
     void Close();
+
+    // For a window whose size has changed: a new texture and zeroed buffer of
+    // w x h in place of the old ones (which must exist).
+    void Resize(int w, int h);
+    // The renderer's drawable size in pixels, which a resized window changes.
+    void OutputSize(int& w, int& h);
+    void SetTitle(const char* title);
+    // The least size its user can give the window.
+    void SetMinimumSize(int w, int h);
 
     int Index(int x, int y) const { return y * width + x; }
     void SetPixel(int x, int y, CColor colour) { pixels[Index(x, y)] = colour; }
@@ -88,6 +100,13 @@ public:
 private:
     // True when a buffer exists and (x, y) lies in it.
     bool Holds(int x, int y) const;
+    void Open(const char* title, int w, int h, std::uint32_t windowFlags);
 };
 
 extern CCanvas canvas;
+
+// Starts SDL's timer and video as CCanvas::Init does (its display check
+// included) and reports the usable area of the first display, so that a window
+// can be sized to fit before it opens. SDL counts its starts: the Init that
+// follows adds one, and Close's SDL_Quit ends them all.
+void UsableDisplaySize(int& w, int& h);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 CSDL sdl;
 
@@ -27,7 +28,21 @@ void CSDL::Fatal(const char* where, const char* text) {
     std::exit(1);
 }
 
-void CSDL::Init(Uint32 flags) { CheckZero(SDL_Init(flags), "CSDL::Init"); }
+void CSDL::Init(Uint32 flags) {
+    CheckZero(SDL_Init(flags), "CSDL::Init");
+    if ((flags & SDL_INIT_VIDEO) == 0) return;
+    // A driver named in SDL_VIDEODRIVER was asked for (SDL tries only the
+    // drivers named there); an empty value counts as unset, as it does for SDL.
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (asked != nullptr && asked[0] != '\0') return;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr) return;
+    if (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) {
+        char text[96];
+        std::snprintf(text, sizeof text, "no display: SDL fell back to the %s video driver", driver);
+        Fatal("CSDL::Init", text);
+    }
+}
 
 SDL_Window* CSDL::CreateWindow(const char* title, int x, int y, int w, int h, Uint32 flags) {
     return CheckHandle(SDL_CreateWindow(title, x, y, w, h, flags), "CSDL::CreateWindow");
@@ -76,3 +91,19 @@ void CSDL::RenderCopy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Re
 Uint64 CSDL::GetPerformanceCounter() { return SDL_GetPerformanceCounter(); }
 
 Uint64 CSDL::GetPerformanceFrequency() { return SDL_GetPerformanceFrequency(); }
+
+int CSDL::WaitEventTimeout(SDL_Event* event, int timeoutMs) { return SDL_WaitEventTimeout(event, timeoutMs); }
+
+void CSDL::SetWindowTitle(SDL_Window* window, const char* title) { SDL_SetWindowTitle(window, title); }
+
+void CSDL::SetWindowMinimumSize(SDL_Window* window, int w, int h) { SDL_SetWindowMinimumSize(window, w, h); }
+
+void CSDL::GetRendererOutputSize(SDL_Renderer* renderer, int* w, int* h) {
+    CheckZero(SDL_GetRendererOutputSize(renderer, w, h), "CSDL::GetRendererOutputSize");
+}
+
+void CSDL::GetDisplayUsableBounds(int displayIndex, SDL_Rect* rect) {
+    CheckZero(SDL_GetDisplayUsableBounds(displayIndex, rect), "CSDL::GetDisplayUsableBounds");
+}
+
+void CSDL::FreeSurface(SDL_Surface* surface) { SDL_FreeSurface(surface); }

@@ -7,8 +7,16 @@
 
 #include <SDL.h>
 
+// SDL_ttf's font handle, as its header declares it; the header itself is
+// included only where the text calls are defined (sdl_ttf.cpp).
+typedef struct _TTF_Font TTF_Font;
+
 class CSDL {
 public:
+    // Also fatal when the video subsystem came up on SDL's "offscreen" or
+    // "dummy" driver although SDL_VIDEODRIVER did not name one: SDL takes
+    // those when no display answers, and a program would then run with no
+    // window anyone can see.
     void Init(Uint32 flags);
     SDL_Window* CreateWindow(const char* title, int x, int y, int w, int h, Uint32 flags);
     void DestroyWindow(SDL_Window* window);
@@ -27,6 +35,25 @@ public:
                     const SDL_Rect* dstrect);
     Uint64 GetPerformanceCounter();
     Uint64 GetPerformanceFrequency();
+
+    // Waits at most timeoutMs (-1: for as long as it takes) for an event and
+    // takes it: 1 with an event, 0 without. SDL 2 reports a failure as 0 too,
+    // so nothing here is fatal.
+    int WaitEventTimeout(SDL_Event* event, int timeoutMs);
+    void SetWindowTitle(SDL_Window* window, const char* title);
+    void SetWindowMinimumSize(SDL_Window* window, int w, int h);
+    void GetRendererOutputSize(SDL_Renderer* renderer, int* w, int* h);
+    void GetDisplayUsableBounds(int displayIndex, SDL_Rect* rect);
+    void FreeSurface(SDL_Surface* surface);
+
+    // SDL_ttf. Defined in sdl_ttf.cpp, so that a program without text never
+    // links the library. SDL_ttf reports its failures through SDL_GetError.
+    void TtfInit();
+    void TtfQuit();
+    TTF_Font* OpenFont(const char* file, int pointSize);
+    void CloseFont(TTF_Font* font);
+    int FontLineSkip(const TTF_Font* font);
+    SDL_Surface* RenderUTF8_Blended(TTF_Font* font, const char* text, SDL_Color colour);
 
     // The fatal exit for a failed SDL call: Fatal with SDL's current error text.
     [[noreturn]] void Error(const char* where);

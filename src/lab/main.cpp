@@ -16,6 +16,8 @@
 #include "mpi_job.h"
 #include "replay_command.h"
 #include "sweep_command.h"
+#include "view_command.h"
+#include "viewer.h"
 
 namespace {
 
@@ -170,6 +172,8 @@ int Main(int argc, char** argv) {
     sweepCommand->add_flag("--yes", sweep.text.yes, "Allow more than 1000000 runs");
     sweepCommand->add_flag("--check", sweep.check, "Recount every world after every step; stop on a difference");
 
+    SViewCommandLine viewLine;
+    CLI::App* viewCommand = AddViewCommand(app, viewLine);
 
     BenchOptions bench;
     CLI::App* benchCommand = app.add_subcommand(
@@ -187,7 +191,7 @@ int Main(int argc, char** argv) {
         // says that a command is missing.
         const std::vector<std::string> extra = app.remaining();
         if (app.get_subcommands().empty() && !extra.empty())
-            std::fprintf(stderr, "halvarine-lab: unknown %s '%s' (use replay, ensemble, sweep or bench)\n",
+            std::fprintf(stderr, "halvarine-lab: unknown %s '%s' (use replay, ensemble, sweep, view or bench)\n",
                          extra.front().rfind('-', 0) == 0 ? "option" : "command", extra.front().c_str());
         else
             std::fprintf(stderr, "halvarine-lab: %s\n", e.what());
@@ -197,6 +201,7 @@ int Main(int argc, char** argv) {
     InstallInterruptHandler();
     try {
         for (const CLI::App* command : app.get_subcommands()) RefuseEmptyValues(*command);
+        if (*viewCommand) return RunView(MakeViewOptions(viewLine));
         if (*replayCommand) {
             // Inside an MPI job one process replays; the others have nothing to do.
             if (MpiRank() != 0) return 0;

@@ -1,5 +1,7 @@
 #include "fake_sdl.h"
 
+#include <SDL_ttf.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -52,7 +54,24 @@ struct State {
     Script counter;
     Script frequency;
 
+    const char* videoDriver = "fake";
+    bool videoUp = false;
+    bool outputScripted = false;
+    int outputW = 0;
+    int outputH = 0;
+    int windowW = 0;  // the last window made
+    int windowH = 0;
+    SDL_Rect usableBounds{0, 0, 1920, 1080};
 };
+
+// The fake font's surfaces: fixed storage, so rendering never allocates.
+struct FakeSurface {
+    SDL_Surface surface;
+    std::array<Uint32, static_cast<std::size_t>(MAX_SURFACE_WIDTH + 1) * GLYPH_HEIGHT> pixels;  // one pixel of padding a row
+    bool live;
+};
+std::array<FakeSurface, SURFACE_CAPACITY> surfaces{};
+SDL_PixelFormat argbFormat{};
 
 State state;
 // Not reset: handles made before and after a Reset stay distinct.
@@ -99,7 +118,53 @@ constexpr const char* NAMES[FN_COUNT] = {
     "SDL_RenderClear",   "SDL_RenderPresent",   "SDL_CreateTexture",
     "SDL_UpdateTexture", "SDL_DestroyTexture",  "SDL_RenderCopy",
     "SDL_GetPerformanceCounter", "SDL_GetPerformanceFrequency", "SDL_GetError",
+    "SDL_WaitEventTimeout", "SDL_GetCurrentVideoDriver", "SDL_SetWindowTitle",
+    "SDL_SetWindowMinimumSize", "SDL_GetRendererOutputSize", "SDL_GetDisplayUsableBounds",
+    "SDL_FreeSurface",   "TTF_Init",            "TTF_Quit",
+    "TTF_OpenFont",      "TTF_CloseFont",       "TTF_FontLineSkip",
+    "TTF_RenderUTF8_Blended",
 };
+
+// Takes the next queued event, as SDL_PollEvent and SDL_WaitEventTimeout do.
+int TakeEvent(SDL_Event* event) {
+    if (state.eventCount == 0) return 0;
+    // As in SDL, a null event only asks whether one is pending.
+    if (event == nullptr) return 1;
+    *event = state.events[state.eventHead];
+    state.eventHead = (state.eventHead + 1) % EVENT_CAPACITY;
+    --state.eventCount;
+    return 1;
+}
+
+SDL_Surface* MakeTextSurface(const char* text, SDL_Color colour) {
+    FakeSurface* free = nullptr;
+    for (FakeSurface& candidate : surfaces)
+        if (!candidate.live && free == nullptr) free = &candidate;
+    if (free == nullptr) {
+        std::fprintf(stderr, "fake_sdl: more than %zu text surfaces alive\n", SURFACE_CAPACITY);
+        std::abort();
+    }
+    argbFormat.format = SDL_PIXELFORMAT_ARGB8888;
+    argbFormat.BitsPerPixel = 32;
+    argbFormat.BytesPerPixel = 4;
+    const int length = static_cast<int>(std::strlen(text));
+    const int width = length * GLYPH_WIDTH < MAX_SURFACE_WIDTH ? length * GLYPH_WIDTH : MAX_SURFACE_WIDTH;
+    free->live = true;
+    free->surface = SDL_Surface{};
+    free->surface.format = &argbFormat;
+    free->surface.w = width;
+    free->surface.h = GLYPH_HEIGHT;
+    // Rows padded by one pixel, as SDL may pad them: the reader must use pitch.
+    free->surface.pitch = (width + 1) * 4;
+    free->surface.pixels = free->pixels.data();
+    const Uint32 rgb = static_cast<Uint32>(colour.r) << 16 | static_cast<Uint32>(colour.g) << 8 | colour.b;
+    const std::size_t stride = static_cast<std::size_t>(width) + 1;
+    for (int y = 0; y < GLYPH_HEIGHT; ++y)
+        for (int x = 0; x <= width; ++x)
+            free->pixels[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x)] =
+                static_cast<Uint32>(GlyphAlpha(x, y)) << 24 | rgb;
+    return &free->surface;
+}
 
 }  // namespace
 
@@ -153,6 +218,29 @@ void Reset() {
     state.counter = Script{};
     state.frequency = Script{};
     state.frequency.last = DEFAULT_FREQUENCY;
+    state.videoDriver = "fake";
+    state.videoUp = false;
+    state.outputScripted = false;
+    state.usableBounds = SDL_Rect{0, 0, 1920, 1080};
+    for (FakeSurface& surface : surfaces) surface.live = false;
+}
+
+void ScriptVideoDriver(const char* name) { state.videoDriver = name; }
+
+void ScriptOutputSize(int w, int h) {
+    state.outputScripted = true;
+    state.outputW = w;
+    state.outputH = h;
+}
+
+void ScriptUsableBounds(const SDL_Rect& bounds) { state.usableBounds = bounds; }
+
+std::uint8_t GlyphAlpha(int x, int y) { return static_cast<std::uint8_t>((x * 37 + y * 91) % 256); }
+
+std::size_t LiveSurfaces() {
+    std::size_t live = 0;
+    for (const FakeSurface& surface : surfaces) live += surface.live ? 1 : 0;
+    return live;
 }
 
 std::vector<Call> Log() {
@@ -200,6 +288,25 @@ SDL_Event KeyDownEvent() {
     return event;
 }
 
+SDL_Event KeyEvent(SDL_Keycode key, Uint16 modifiers, bool repeat) {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.state = SDL_PRESSED;
+    event.key.repeat = repeat ? 1 : 0;
+    event.key.keysym.sym = key;
+    event.key.keysym.mod = modifiers;
+    return event;
+}
+
+SDL_Event WindowEvent(SDL_WindowEventID id, Sint32 data1, Sint32 data2) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = static_cast<Uint8>(id);
+    event.window.data1 = data1;
+    event.window.data2 = data2;
+    return event;
+}
+
 void ScriptCounter(std::initializer_list<Uint64> readings) {
     state.counter.Set(readings, "counter");
 }
@@ -218,12 +325,19 @@ extern "C" {
 
 int SDL_Init(Uint32 flags) {
     Record(Fn::Init, {flags});
-    return fake_sdl::Result(Fn::Init);
+    const int result = fake_sdl::Result(Fn::Init);
+    if (result == 0 && (flags & SDL_INIT_VIDEO) != 0) fake_sdl::state.videoUp = true;
+    return result;
 }
 
 SDL_Window* SDL_CreateWindow(const char* title, int x, int y, int w, int h, Uint32 flags) {
     Record(Fn::CreateWindow, {x, y, w, h, flags}, title);
-    return fake_sdl::MakeHandle<SDL_Window>(Fn::CreateWindow);
+    SDL_Window* window = fake_sdl::MakeHandle<SDL_Window>(Fn::CreateWindow);
+    if (window != nullptr) {
+        fake_sdl::state.windowW = w;
+        fake_sdl::state.windowH = h;
+    }
+    return window;
 }
 
 void SDL_DestroyWindow(SDL_Window* window) { Record(Fn::DestroyWindow, {Arg(window)}); }
@@ -235,20 +349,23 @@ SDL_Renderer* SDL_CreateRenderer(SDL_Window* window, int index, Uint32 flags) {
 
 void SDL_DestroyRenderer(SDL_Renderer* renderer) { Record(Fn::DestroyRenderer, {Arg(renderer)}); }
 
-void SDL_Quit(void) { Record(Fn::Quit, {}); }
+void SDL_Quit(void) {
+    Record(Fn::Quit, {});
+    fake_sdl::state.videoUp = false;
+}
 
 void SDL_Delay(Uint32 ms) { Record(Fn::Delay, {ms}); }
 
 int SDL_PollEvent(SDL_Event* event) {
     Record(Fn::PollEvent, {});
-    auto& state = fake_sdl::state;
-    if (state.eventCount == 0) return 0;
-    // As in SDL, a null event only asks whether one is pending.
-    if (event == nullptr) return 1;
-    *event = state.events[state.eventHead];
-    state.eventHead = (state.eventHead + 1) % fake_sdl::EVENT_CAPACITY;
-    --state.eventCount;
-    return 1;
+    return fake_sdl::TakeEvent(event);
+}
+
+// Never waits: with the queue empty it answers at once, as SDL does when the
+// time is up.
+int SDL_WaitEventTimeout(SDL_Event* event, int timeout) {
+    Record(Fn::WaitEventTimeout, {timeout});
+    return fake_sdl::TakeEvent(event);
 }
 
 int SDL_SetRenderDrawColor(SDL_Renderer* renderer, Uint8 r, Uint8 g, Uint8 b, Uint8 a) {
@@ -294,6 +411,68 @@ Uint64 SDL_GetPerformanceFrequency(void) {
 const char* SDL_GetError(void) {
     Record(Fn::GetError, {});
     return fake_sdl::state.error.data();
+}
+
+const char* SDL_GetCurrentVideoDriver(void) {
+    // Counted only: see the note on Call in fake_sdl.h.
+    ++fake_sdl::state.counts[static_cast<std::size_t>(Fn::GetCurrentVideoDriver)];
+    return fake_sdl::state.videoUp ? fake_sdl::state.videoDriver : nullptr;
+}
+
+void SDL_SetWindowTitle(SDL_Window* window, const char* title) {
+    Record(Fn::SetWindowTitle, {Arg(window)}, title);
+}
+
+void SDL_SetWindowMinimumSize(SDL_Window* window, int min_w, int min_h) {
+    Record(Fn::SetWindowMinimumSize, {Arg(window), min_w, min_h});
+}
+
+int SDL_GetRendererOutputSize(SDL_Renderer* renderer, int* w, int* h) {
+    Record(Fn::GetRendererOutputSize, {Arg(renderer)});
+    if (fake_sdl::Failing(Fn::GetRendererOutputSize)) return -1;
+    const auto& state = fake_sdl::state;
+    *w = state.outputScripted ? state.outputW : state.windowW;
+    *h = state.outputScripted ? state.outputH : state.windowH;
+    return 0;
+}
+
+int SDL_GetDisplayUsableBounds(int displayIndex, SDL_Rect* rect) {
+    Record(Fn::GetDisplayUsableBounds, {displayIndex});
+    if (fake_sdl::Failing(Fn::GetDisplayUsableBounds)) return -1;
+    *rect = fake_sdl::state.usableBounds;
+    return 0;
+}
+
+void SDL_FreeSurface(SDL_Surface* surface) {
+    Record(Fn::FreeSurface, {Arg(surface)});
+    for (auto& candidate : fake_sdl::surfaces)
+        if (&candidate.surface == surface) candidate.live = false;
+}
+
+int TTF_Init(void) {
+    Record(Fn::TtfInit, {});
+    return fake_sdl::Result(Fn::TtfInit);
+}
+
+void TTF_Quit(void) { Record(Fn::TtfQuit, {}); }
+
+TTF_Font* TTF_OpenFont(const char* file, int ptsize) {
+    Record(Fn::OpenFont, {ptsize}, file);
+    return fake_sdl::MakeHandle<TTF_Font>(Fn::OpenFont);
+}
+
+void TTF_CloseFont(TTF_Font* font) { Record(Fn::CloseFont, {Arg(font)}); }
+
+int TTF_FontLineSkip(const TTF_Font* font) {
+    Record(Fn::FontLineSkip, {Arg(font)});
+    return fake_sdl::FONT_LINE_SKIP;
+}
+
+SDL_Surface* TTF_RenderUTF8_Blended(TTF_Font* font, const char* text, SDL_Color fg) {
+    const std::int64_t colour = static_cast<std::int64_t>(fg.a) << 24 | fg.r << 16 | fg.g << 8 | fg.b;
+    Record(Fn::RenderUTF8Blended, {Arg(font), colour}, text);
+    if (fake_sdl::Failing(Fn::RenderUTF8Blended)) return nullptr;
+    return fake_sdl::MakeTextSurface(text, fg);
 }
 
 }  // extern "C"

@@ -1,0 +1,30 @@
+// `halvarine-lab view`: its options on the lab's command line, and their check.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model_options.h"
+#include "view_options.h"
+
+namespace CLI {
+class App;
+}
+
+struct SViewCommandLine {
+    SModelOptionText model;
+    std::string at;
+    std::int64_t seed = -1;
+    std::string speed;
+    bool paused = false;
+    std::int64_t pauseAt = 0;
+    std::vector<std::string> changes;  // "FROM:F" or "FROM:F1,F2"
+};
+
+// Declares the command and its options on the lab's app.
+CLI::App* AddViewCommand(CLI::App& app, SViewCommandLine& line);
+
+// The options the command line names; the seed is the current second unless
+// --seed or --at gives one. Throws CLabError (usage) naming the first problem.
+ViewOptions MakeViewOptions(const SViewCommandLine& line);

@@ -1,0 +1,125 @@
+#include "viewer_harness.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::string Property(Display* display, Window window, Atom property, Atom type) {
+    Atom actual;
+    int format;
+    unsigned long count;
+    unsigned long after;
+    unsigned char* data = nullptr;
+    std::string value;
+    if (XGetWindowProperty(display, window, property, 0, 4096, False, type, &actual, &format, &count, &after, &data) ==
+            Success &&
+        data != nullptr) {
+        if (format == 8) value.assign(reinterpret_cast<char*>(data), count);
+        if (format == 32 && count > 0) value = std::to_string(*reinterpret_cast<long*>(data));
+    }
+    if (data != nullptr) XFree(data);
+    return value;
+}
+
+XID Search(Display* display, Window window, const std::string& prefix, const std::string& pid) {
+    const std::string title = WindowTitle(display, window);
+    if (title.compare(0, prefix.size(), prefix) == 0 &&
+        Property(display, window, XInternAtom(display, "_NET_WM_PID", False), AnyPropertyType) == pid)
+        return window;
+    Window root;
+    Window parent;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) return 0;
+    XID found = 0;
+    for (unsigned int i = 0; i < count && found == 0; ++i) found = Search(display, children[i], prefix, pid);
+    if (children != nullptr) XFree(children);
+    return found;
+}
+
+bool Sent(Display* display, const char* what, std::string* error) {
+    XSync(display, False);
+    const std::string xError = TakeLastXError();
+    if (xError.empty()) return true;
+    if (error != nullptr) *error = std::string(what) + ": " + xError;
+    return false;
+}
+
+}  // namespace
+
+std::string WindowTitle(Display* display, XID window) {
+    const std::string utf8 =
+        Property(display, window, XInternAtom(display, "_NET_WM_NAME", False), XInternAtom(display, "UTF8_STRING", False));
+    return utf8.empty() ? Property(display, window, XA_WM_NAME, AnyPropertyType) : utf8;
+}
+
+XID FindWindowByTitle(Display* display, const std::string& prefix, pid_t pid) {
+    const XID found = Search(display, DefaultRootWindow(display), prefix, std::to_string(pid));
+    // Other clients' windows may vanish mid-search; their errors mean nothing.
+    XSync(display, False);
+    TakeLastXError();
+    return found;
+}
+
+bool PressKey(Display* display, XID window, KeySym key, bool shift, std::string* error) {
+    XSync(display, False);
+    TakeLastXError();
+    int major;
+    int minor;
+    int event;
+    int errorBase;
+    if (!XTestQueryExtension(display, &event, &errorBase, &major, &minor)) {
+        if (error != nullptr) *error = "the X server has no XTest extension";
+        return false;
+    }
+    XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
+    const KeyCode code = XKeysymToKeycode(display, key);
+    const KeyCode shiftCode = XKeysymToKeycode(display, XK_Shift_L);
+    if (code == 0) {
+        if (error != nullptr) *error = "no key for keysym " + std::to_string(key);
+        return false;
+    }
+    if (shift) XTestFakeKeyEvent(display, shiftCode, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    if (shift) XTestFakeKeyEvent(display, shiftCode, False, CurrentTime);
+    return Sent(display, "key", error);
+}
+
+bool MovePointer(Display* display, XID window, int x, int y, std::string* error) {
+    XSync(display, False);
+    TakeLastXError();
+    int rootX = 0;
+    int rootY = 0;
+    Window child;
+    if (!XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child)) {
+        if (error != nullptr) *error = "the window is on another screen";
+        return false;
+    }
+    XTestFakeMotionEvent(display, DefaultScreen(display), rootX, rootY, CurrentTime);
+    return Sent(display, "pointer", error);
+}
+
+bool ResizeWindow(Display* display, XID window, int width, int height, std::string* error) {
+    XSync(display, False);
+    TakeLastXError();
+    XMoveResizeWindow(display, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    return Sent(display, "resize", error);
+}
+
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}

@@ -1,0 +1,53 @@
+#include "viewer_support.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <sstream>
+
+#include "picture.h"
+
+std::map<std::string, std::string> ReadPngTexts(const std::string& path) {
+    std::map<std::string, std::string> texts;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        ADD_FAILURE() << "cannot open " << path;
+        return texts;
+    }
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png)) != 0) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::fclose(file);
+        ADD_FAILURE() << "cannot decode " << path;
+        return {};
+    }
+    png_init_io(png, file);
+    png_read_info(png, info);
+    png_textp chunks = nullptr;
+    int count = 0;
+    png_get_text(png, info, &chunks, &count);
+    for (int i = 0; i < count; ++i) texts[chunks[i].key] = std::string(chunks[i].text, chunks[i].text_length);
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    return texts;
+}
+
+Image PictureOf(const CWorld& world, int pitch) {
+    CPicture picture(world.Width(), world.Height(), pitch);
+    picture.Draw(world);
+    Image image;
+    image.width = picture.Width();
+    image.height = picture.Height();
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) image.words.push_back(picture.Pixel(x, y).Word());
+    return image;
+}
+
+std::vector<std::string> Words(const std::string& line) {
+    std::vector<std::string> words;
+    std::istringstream in(line);
+    std::string word;
+    while (in >> word) words.push_back(word);
+    return words;
+}
