@@ -186,7 +186,7 @@ std::string Csv(const std::vector<SRun>& runs) {
 // logarithmic with a tick at every power of ten and its 2 and 5 multiples,
 // one line per rule; sizes where a run hit its cap are drawn hollow.
 std::string Plot(const std::vector<SRow>& rows) {
-    constexpr double WIDTH = 640, HEIGHT = 440, LEFT = 80, RIGHT = 130, TOP = 40, BOTTOM = 60;
+    constexpr double WIDTH = 700, HEIGHT = 440, LEFT = 80, RIGHT = 170, TOP = 40, BOTTOM = 60;
     const double plotWidth = WIDTH - LEFT - RIGHT, plotHeight = HEIGHT - TOP - BOTTOM;
     double low = 1e300, high = 0;
     for (const SRow& row : rows) {
@@ -236,7 +236,7 @@ std::string Plot(const std::vector<SRow>& rows) {
         }
     std::snprintf(item, sizeof item,
                   "<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"none\" stroke=\"black\"/>\n"
-                  "<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\">cells per side</text>\n"
+                  "<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\">grid side (cells)</text>\n"
                   "<text transform=\"translate(22 %.1f) rotate(-90)\" text-anchor=\"middle\">steps to convergence "
                   "(mean)</text>\n",
                   LEFT, TOP, plotWidth, plotHeight, LEFT + plotWidth / 2, HEIGHT - 16, TOP + plotHeight / 2);
