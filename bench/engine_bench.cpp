@@ -30,13 +30,15 @@ SWorldParams BigWorld() {
     return p;
 }
 
-// One iteration is one whole run as the window makes it: seeding included,
-// since every run of an ensemble pays for it. Items are runs.
+// One iteration is one whole run as the window makes it, from a new world:
+// making and seeding it included, since every run of an ensemble pays for
+// them (about 3 and 30 us of some 160). Items are runs.
 void BM_ExactRuns(benchmark::State& state) {
-    CWorld world{SWorldParams{}};
+    const SWorldParams window;
     std::uint32_t seed = FIRST_SEED;
     std::int64_t steps = 0;
     for (auto _ : state) {
+        CWorld world(window);
         world.Seed(seed++);
         while (!world.Converged()) world.Step();
         steps += world.Steps();
@@ -49,7 +51,7 @@ BENCHMARK(BM_ExactRuns);
 
 // One iteration is one relocation attempt of the window's rule on a 1000 x
 // 1000 grid with indexed draws. A run converges after some 360000 attempts;
-// the next seed is then placed off the clock (some 30 ms), so the figure
+// the next seed is then placed off the clock (some 15 ms), so the figure
 // averages whole runs: many unhappy agents early, few late. Items are attempts.
 void BM_IndexedAttempts1000(benchmark::State& state) {
     CWorld world(BigWorld());

@@ -50,8 +50,8 @@ struct RateBudget {
 };
 
 constexpr RateBudget RATE_BUDGETS[] = {
-    {"BM_ExactRuns", "window runs a second", "runs", 1.0, 5000.0},
-    {"BM_IndexedAttempts1000", "1000x1000 attempts a second", "M", 1e6, 10.0},
+    {"BM_ExactRuns", "window runs, one core", "runs/s", 1.0, 5000.0},
+    {"BM_IndexedAttempts1000", "1000x1000 attempts, one core", "M/s", 1e6, 10.0},
 };
 
 // A counter the benchmark sets, at most.
@@ -63,8 +63,8 @@ struct CounterBudget {
 };
 
 constexpr CounterBudget COUNTER_BUDGETS[] = {
-    {"BM_WorldBytesPerCell1000/iterations:1", "bytes_per_cell", "1000x1000 world, bytes a cell", 16.0},
-    {"BM_WorldBytesPerCell1000/iterations:1", "peak_rss_per_cell", "the same, peak RSS a cell", 16.0},
+    {"BM_WorldBytesPerCell1000/iterations:1", "bytes_per_cell", "1000x1000 world, a cell", 16.0},
+    {"BM_WorldBytesPerCell1000/iterations:1", "peak_rss_per_cell", "the same, peak RSS rise a cell", 16.0},
 };
 
 class BudgetReporter : public benchmark::ConsoleReporter {
@@ -119,15 +119,15 @@ public:
             const double rate = 1e9 / *ns / budget.scale;
             const bool ok = rate >= budget.least;
             met = met && ok;
-            std::printf("  %-30s %10.2f %-4s budget >= %5.0f %-4s %s\n", budget.what, rate, budget.unit, budget.least,
-                        budget.unit, ok ? "met" : "MISSED");
+            std::printf("  %-30s %10.2f %-6s budget >= %5.0f %-6s %s\n", budget.what, rate, budget.unit,
+                        budget.least, budget.unit, ok ? "met" : "MISSED");
         }
         for (const CounterBudget& budget : COUNTER_BUDGETS) {
             const auto found = counters_.find(std::string(budget.benchmark) + "/" + budget.counter);
             if (found == counters_.end()) continue;
             const bool ok = found->second <= budget.most;
             met = met && ok;
-            std::printf("  %-30s %10.2f      budget <= %5.0f      %s\n", budget.what, found->second, budget.most,
+            std::printf("  %-30s %10.2f B      budget <= %5.0f B      %s\n", budget.what, found->second, budget.most,
                         ok ? "met" : "MISSED");
         }
         return met;

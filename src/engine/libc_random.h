@@ -90,6 +90,17 @@ public:
     // position stays in a register and a try costs no store.
     template <typename Map, typename Accept>
     auto NextPairUntil(Map map, Accept accept) -> decltype(map(0u, 0u));
+    // The same with one test of the two draws themselves, fits(first, second);
+    // returns the pair that passed it.
+    struct SPair {
+        std::uint32_t first;
+        std::uint32_t second;
+    };
+    template <typename Fits>
+    SPair NextPairUntil(Fits fits) {
+        return NextPairUntil([](std::uint32_t first, std::uint32_t second) { return SPair{first, second}; },
+                             [&fits](const SPair& pair) { return fits(pair.first, pair.second); });
+    }
 
     // The draw that Next() would return after `ahead` others (0: the very next
     // one), or -1 when it is not made yet. For prefetching: it consumes nothing.

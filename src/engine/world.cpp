@@ -21,14 +21,15 @@ constexpr bool ALWAYS_CHECK = false;
 // Random empty cells that the satisfying rule tries before it lists them all.
 constexpr int SATISFYING_TRIES = 64;
 
-// Cells beyond the second-level cache (512 KB a core on the development
-// machine) miss on nearly every random pick; below that, fetching ahead only
-// costs.
+// In a grid of more than a megabyte of cells, twice the second-level cache of
+// a core on the development machine, nearly every random pick misses; in a
+// smaller one, fetching ahead only costs.
 constexpr std::int64_t PREFETCH_ABOVE_BYTES = 1 << 20;
-// Steps ahead whose destination cells are fetched early, and (twice as far)
-// their places in the empty list.
+// Steps (or moves of a round) ahead whose destination cells are fetched
+// early, and, twice as far, their places in the empty list.
 constexpr int PREFETCH_STEPS = 8;
-// Places ahead whose cells the seeding shuffle fetches early.
+// Places ahead whose elements the shuffles (of the cells when seeding, of the
+// movers of a round) fetch early.
 constexpr int SHUFFLE_AHEAD = 16;
 
 void Prefetch(const void* address) { __builtin_prefetch(address, 1, 3); }
@@ -56,6 +57,9 @@ public:
     CAnyGrid(const CFastModulo& x, const CFastModulo& y, int width)
         : x_(x), y_(y), width_(static_cast<std::uint32_t>(width)) {}
     std::uint32_t Cell(std::uint32_t first, std::uint32_t second) const { return y_(second) * width_ + x_(first); }
+    // The same in two halves: the column from the first draw, then the cell.
+    std::uint32_t Column(std::uint32_t first) const { return x_(first); }
+    std::uint32_t CellAt(std::uint32_t column, std::uint32_t second) const { return y_(second) * width_ + column; }
 
 private:
     CFastModulo x_;
@@ -76,7 +80,14 @@ struct CWindowGrid {
     static std::uint32_t Cell(std::uint32_t first, std::uint32_t second) {
         return second % WINDOW_SIDE * WINDOW_SIDE + first % WINDOW_SIDE;
     }
+    static std::uint32_t Column(std::uint32_t first) { return first % WINDOW_SIDE; }
+    static std::uint32_t CellAt(std::uint32_t column, std::uint32_t second) {
+        return second % WINDOW_SIDE * WINDOW_SIDE + column;
+    }
 };
+
+// No cell: a try that failed before it made one.
+constexpr std::uint32_t NO_CELL = ~std::uint32_t{0};
 
 }  // namespace
 
@@ -390,7 +401,20 @@ int CWorld::DrawUnhappy(const Grid& grid) {
         return unhappy_[static_cast<std::size_t>(random_.Below(static_cast<std::uint32_t>(unhappy_.size())))];
     } else {
         const SCell* const cells = cells_.data();
-        return DrawCellUntil(grid, [cells](std::uint32_t cell) { return cells[cell].content == 0; });
+        if (unhappy_.size() > 2)
+            return DrawCellUntil(grid, [cells](std::uint32_t cell) { return cells[cell].content == 0; });
+        // One or two unhappy agents, the last tries of a run and the longest
+        // searches (a window run spends a quarter of its tries here): a try
+        // whose first draw misses both their columns fails without its
+        // second, and that test almost always fails, so it is not mispredicted.
+        const std::uint32_t a = moduloX_(static_cast<std::uint32_t>(unhappy_.front()));
+        const std::uint32_t b = moduloX_(static_cast<std::uint32_t>(unhappy_.back()));
+        return static_cast<int>(random_.NextPairUntil(
+            [grid, a, b](std::uint32_t first, std::uint32_t second) {
+                const std::uint32_t x = grid.Column(first);
+                return x != a && x != b ? NO_CELL : grid.CellAt(x, second);
+            },
+            [cells](std::uint32_t cell) { return cell != NO_CELL && cells[cell].content == 0; }));
     }
 }
 
@@ -406,13 +430,14 @@ void CWorld::PrefetchAround(int i) const {
     if (cell + width < cells_.size()) Prefetch(cells + cell + width);
 }
 
-// The destination of the step `ahead` steps from now, when every step until
-// then takes one draw for it and one for its mover (a rejected draw, about one
-// in 20000 for a million cells, only makes a fetch useless).
+// The empty cell that the draw `ahead` draws from now will pick, and the
+// place in the empty list that the draw twice as far will pick: right when
+// every draw until then is taken as counted (a rejected draw, some four in
+// 100000 for a million cells, only makes a fetch useless).
 void CWorld::PrefetchDestination(int ahead) {
-    const int far = random_.Peek(4 * ahead);
+    const int far = random_.Peek(2 * ahead);
     if (far >= 0) Prefetch(&empties_[emptyRange_.Modulo()(static_cast<std::uint32_t>(far))]);
-    const int near = random_.Peek(2 * ahead);
+    const int near = random_.Peek(ahead);
     if (near >= 0) PrefetchAround(empties_[emptyRange_.Modulo()(static_cast<std::uint32_t>(near))]);
 }
 
@@ -422,7 +447,8 @@ template <EDraws D, typename Grid>
 int CWorld::StepWindow(const Grid& grid) {
     int destination, mover, kind;
     if constexpr (D == EDraws::Indexed) {
-        if (prefetch_) PrefetchDestination(PREFETCH_STEPS);
+        // Two draws a step: its destination's, then its mover's.
+        if (prefetch_) PrefetchDestination(2 * PREFETCH_STEPS);
         destination = DrawEmpty<D>(grid);
         const auto pick = static_cast<std::size_t>(random_.Below(static_cast<std::uint32_t>(unhappy_.size())));
         mover = unhappy_[pick];
@@ -464,10 +490,26 @@ int CWorld::StepRandom(const Grid& grid) {
         for (std::size_t i = 0; i < cells_.size(); ++i)
             if (cells_[i].content == 0) scratch_.push_back(static_cast<std::int32_t>(i));
     }
-    for (std::size_t i = scratch_.size(); i > 1; --i)
+    // In a large world both loops below miss on nearly every element; with
+    // indexed draws, one draw an element, what each will touch some elements
+    // ahead is known and fetched early.
+    const bool prefetch = D == EDraws::Indexed && prefetch_;
+    for (std::size_t i = scratch_.size(); i > 1; --i) {
+        if (prefetch && i > SHUFFLE_AHEAD + 1) {
+            const int draw = random_.Peek(SHUFFLE_AHEAD);
+            if (draw >= 0) Prefetch(&scratch_[static_cast<std::uint32_t>(draw) % (i - SHUFFLE_AHEAD)]);
+        }
         std::swap(scratch_[i - 1], scratch_[static_cast<std::size_t>(random_.Below(static_cast<std::uint32_t>(i)))]);
-    for (const std::int32_t mover : scratch_) Move(mover, DrawEmpty<D>(grid));
-    return static_cast<int>(scratch_.size());
+    }
+    const std::size_t movers = scratch_.size();
+    for (std::size_t k = 0; k < movers; ++k) {
+        if (prefetch) {
+            if (k + PREFETCH_STEPS < movers) PrefetchAround(scratch_[k + PREFETCH_STEPS]);
+            PrefetchDestination(PREFETCH_STEPS);
+        }
+        Move(scratch_[k], DrawEmpty<D>(grid));
+    }
+    return static_cast<int>(movers);
 }
 
 // One unhappy agent to a random empty cell where it would be content once
@@ -555,11 +597,9 @@ void CWorld::ForNeighboursFast(int i, F f) const {
         const int w = width_;
         if constexpr (N == 8) {
             // Column by column, top to bottom, as the offsets were made.
-            const int offsets[N] = {-w - 1, -1, w - 1, -w, w, -w + 1, 1, w + 1};
-            for (const int offset : offsets) f(i + offset);
+            f(i - w - 1), f(i - 1), f(i + w - 1), f(i - w), f(i + w), f(i - w + 1), f(i + 1), f(i + w + 1);
         } else if constexpr (N == 4) {
-            const int offsets[N] = {-1, -w, w, 1};
-            for (const int offset : offsets) f(i + offset);
+            f(i - 1), f(i - w), f(i + w), f(i + 1);
         } else {
             for (const std::int32_t offset : interiorOffsets_) f(i + offset);
         }
@@ -578,6 +618,9 @@ void CWorld::Move(int mover, int destination) {
     MoveWith<0>(mover, destination);
 }
 
+// The lambdas below are inlined by order: left to itself, the compiler calls
+// them out of line once there are eight neighbours to a cell, and a move then
+// costs a tenth more.
 template <int N>
 void CWorld::MoveWith(int mover, int destination) {
     // Locals for everything the loops read: each count they write is a byte,
@@ -586,7 +629,7 @@ void CWorld::MoveWith(int mover, int destination) {
     const std::uint8_t* const verdicts = verdicts_.data();
     const int side = N > 0 ? N + 1 : neighbours_ + 1;
     const int block = side * side;
-    const auto refresh = [&](int n) {
+    const auto refresh = [&](int n) __attribute__((always_inline)) {
         const SCell& c = cells[n];
         const std::uint8_t content = verdicts[c.kind * block + c.count[0] * side + c.count[1]];
         if (content == c.content) return;
@@ -603,14 +646,14 @@ void CWorld::MoveWith(int mover, int destination) {
     from.kind = 0;
     from.slot = to.slot;
     empties_[static_cast<std::size_t>(to.slot)] = mover;
-    ForNeighboursFast<N>(mover, [&](int n) {
+    ForNeighboursFast<N>(mover, [&](int n) __attribute__((always_inline)) {
         --cells[n].count[kind - 1];
         refresh(n);
     });
     to.kind = static_cast<std::uint8_t>(kind);
     to.content = 1;
     to.slot = -1;
-    ForNeighboursFast<N>(destination, [&](int n) {
+    ForNeighboursFast<N>(destination, [&](int n) __attribute__((always_inline)) {
         ++cells[n].count[kind - 1];
         refresh(n);
     });

@@ -179,7 +179,7 @@ private:
     // Index offsets of the neighbours of a cell whose neighbourhood lies inside
     // the grid: most cells, and none of them needs a range test or a wrap.
     std::vector<std::int32_t> interiorOffsets_;
-    // The empty list's length never changes between seedings.
+    // Picks from the empty list, whose length only Seed and SetGrid change.
     CPickRange emptyRange_{1};
     bool prefetch_;    // a world too large for the caches: fetch the coming steps' cells early
     bool windowGrid_;  // 40 x 40, the window's grid

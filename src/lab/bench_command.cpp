@@ -112,15 +112,15 @@ void Sign(CSignature& signature, std::uint32_t seed, const CWorld& world) {
     signature.Add(m.largestClusterShare);
 }
 
-// 1234567 as "1.23 M", 45678 as "45.7 k": rates in a fixed width.
+// 1234567 a second as "1.23 M/s", 45678 as "45.7 k/s".
 std::string Rate(double perSecond) {
     char text[32];
     if (perSecond >= 1e6)
-        std::snprintf(text, sizeof text, "%.2f M", perSecond / 1e6);
-    else if (perSecond >= 1e4)
-        std::snprintf(text, sizeof text, "%.1f k", perSecond / 1e3);
+        std::snprintf(text, sizeof text, "%.2f M/s", perSecond / 1e6);
+    else if (perSecond >= 1e3)
+        std::snprintf(text, sizeof text, "%.1f k/s", perSecond / 1e3);
     else
-        std::snprintf(text, sizeof text, "%.0f  ", perSecond);
+        std::snprintf(text, sizeof text, "%.0f /s", perSecond);
     return text;
 }
 
@@ -157,9 +157,8 @@ int RunBenchCommand(const BenchOptions& options) {
             Sign(signature, seed, world);
         }
         const double perRun = static_cast<double>(steps) / group.runs;
-        std::printf("%-48s %6d %9d %11.1f %9.3f %9s %10s/s\n", Describe(group.params).c_str(), group.runs, converged,
-                    perRun, seconds, Rate(group.runs / seconds).c_str(),
-                    Rate(static_cast<double>(steps) / seconds).c_str());
+        std::printf("%-48s %6d %9d %11.1f %9.3f %9.0f %12s\n", Describe(group.params).c_str(), group.runs, converged,
+                    perRun, seconds, group.runs / seconds, Rate(static_cast<double>(steps) / seconds).c_str());
         std::fflush(stdout);
         totalSeconds += seconds;
         totalRuns += group.runs;

@@ -20,19 +20,6 @@ constexpr const char* LIKENESS_COLOUR = "#1f77b4";
 constexpr const char* UNHAPPY_COLOUR = "#d62728";
 constexpr const char* BAR_COLOUR = "#4c72b0";
 
-std::string Escape(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
 
 // Maps data ranges [x0, x1] x [y0, y1] onto the plot area, y upwards.
 struct CAxes {
@@ -48,7 +35,7 @@ void Begin(FILE* out, const std::string& title) {
                  WIDTH, HEIGHT, WIDTH, HEIGHT);
     std::fprintf(out, "<rect width=\"100%%\" height=\"100%%\" fill=\"white\"/>\n");
     std::fprintf(out, "<text x=\"%g\" y=\"20\" text-anchor=\"middle\" font-size=\"15\">%s</text>\n",
-                 WIDTH / 2, Escape(title).c_str());
+                 WIDTH / 2, SvgEscape(title).c_str());
 }
 
 // Frame, grid lines, ticks and both axis labels.
@@ -80,7 +67,7 @@ void LegendEntry(FILE* out, int slot, const char* colour, const std::string& tex
     std::fprintf(out,
                  "<rect x=\"%g\" y=\"31\" width=\"14\" height=\"8\" fill=\"%s\"/>"
                  "<text x=\"%g\" y=\"40\">%s</text>\n",
-                 x, colour, x + 20, Escape(text).c_str());
+                 x, colour, x + 20, SvgEscape(text).c_str());
 }
 
 // One curve, at most one point per horizontal pixel: a run of 100,000 frames
@@ -100,6 +87,20 @@ void Curve(FILE* out, const CAxes& axes, const CRunRecord& record, const char* c
 }
 
 }  // namespace
+
+std::string SvgEscape(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
 
 double NiceStep(double span, int most) {
     if (span <= 0) return 1;

@@ -17,6 +17,9 @@ void WriteRunPlot(FILE* out, const CRunRecord& record, bool converged, const std
 // with the median marked; runs that did not converge are counted in the legend.
 void WriteHistogramPlot(FILE* out, const std::vector<RunResult>& runs, const std::string& title);
 
+// Text made safe inside SVG markup and attribute values.
+std::string SvgEscape(const std::string& text);
+
 // A round step (1, 2 or 5 times a power of ten) that cuts span into at most
 // about `most` parts.
 double NiceStep(double span, int most);

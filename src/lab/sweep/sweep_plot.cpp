@@ -18,20 +18,6 @@ constexpr double TOP = 60;
 
 constexpr const char* CURVE_COLOUR = "#1f77b4";
 
-std::string Escape(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
-
 std::string Num(double v) { return ShortNumber(v); }
 
 struct SPanel {
@@ -69,7 +55,7 @@ void Begin(FILE* out, double height, const std::string& title) {
                  WIDTH, height, WIDTH, height);
     std::fprintf(out, "<rect width=\"100%%\" height=\"100%%\" fill=\"white\"/>\n");
     std::fprintf(out, "<text x=\"%g\" y=\"22\" text-anchor=\"middle\" font-size=\"15\">%s</text>\n", WIDTH / 2,
-                 Escape(title).c_str());
+                 SvgEscape(title).c_str());
 }
 
 // One varying option: x is its value when every value is a number, else its
@@ -112,12 +98,12 @@ void Curves(FILE* out, const SSweepPlan& plan, const std::vector<SPointSummary>&
         std::fprintf(out, "</g>\n<g text-anchor=\"middle\">\n");
         for (std::size_t i = 0; i < xs.size(); ++i)
             std::fprintf(out, "<text x=\"%.1f\" y=\"%g\">%s</text>\n", X(xs[i]), top + PANEL_H + 16,
-                         Escape(option.labels[i]).c_str());
+                         SvgEscape(option.labels[i]).c_str());
         std::fprintf(out, "</g>\n");
         std::fprintf(out, "<rect x=\"%g\" y=\"%g\" width=\"%g\" height=\"%g\" fill=\"none\" stroke=\"#333\"/>\n", LEFT,
                      top, PLOT_W, PANEL_H);
         std::fprintf(out, "<text x=\"%g\" y=\"%g\" text-anchor=\"middle\">%s</text>\n", LEFT + PLOT_W / 2,
-                     top + PANEL_H + 34, Escape(option.name).c_str());
+                     top + PANEL_H + 34, SvgEscape(option.name).c_str());
         std::fprintf(out, "<text transform=\"translate(18 %g) rotate(-90)\" text-anchor=\"middle\">%s</text>\n",
                      top + PANEL_H / 2, panel.label);
         // The band: the upper edge left to right, the lower edge back.
@@ -137,9 +123,9 @@ void Curves(FILE* out, const SSweepPlan& plan, const std::vector<SPointSummary>&
             std::fprintf(out,
                          "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"3\" fill=\"%s\" data-x=\"%s\" data-mean=\"%s\" "
                          "data-low=\"%s\" data-high=\"%s\"><title>%s %s: %s (95 %% CI %s to %s)</title></circle>\n",
-                         X(xs[i]), Y(st.mean), CURVE_COLOUR, Escape(option.labels[i]).c_str(), Num(st.mean).c_str(),
-                         Num(st.low).c_str(), Num(st.high).c_str(), Escape(option.name).c_str(),
-                         Escape(option.labels[i]).c_str(), Num(st.mean).c_str(), Num(st.low).c_str(),
+                         X(xs[i]), Y(st.mean), CURVE_COLOUR, SvgEscape(option.labels[i]).c_str(), Num(st.mean).c_str(),
+                         Num(st.low).c_str(), Num(st.high).c_str(), SvgEscape(option.name).c_str(),
+                         SvgEscape(option.labels[i]).c_str(), Num(st.mean).c_str(), Num(st.low).c_str(),
                          Num(st.high).c_str());
         }
         std::fprintf(out, "</g>\n");
@@ -198,9 +184,9 @@ void Heatmaps(FILE* out, const SSweepPlan& plan, const std::vector<SPointSummary
                              "<rect class=\"cell\" x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"%s\" "
                              "data-row=\"%s\" data-col=\"%s\" data-mean=\"%s\"><title>%s %s, %s %s: %s</title></rect>\n",
                              left + static_cast<double>(c) * cellW, top + static_cast<double>(r) * cellH, cellW, cellH,
-                             Colour((scaled(v) - scaled(lo)) / span).c_str(), Escape(rows.labels[r]).c_str(),
-                             Escape(cols.labels[c]).c_str(), Num(v).c_str(), Escape(rows.name).c_str(),
-                             Escape(rows.labels[r]).c_str(), Escape(cols.name).c_str(), Escape(cols.labels[c]).c_str(),
+                             Colour((scaled(v) - scaled(lo)) / span).c_str(), SvgEscape(rows.labels[r]).c_str(),
+                             SvgEscape(cols.labels[c]).c_str(), Num(v).c_str(), SvgEscape(rows.name).c_str(),
+                             SvgEscape(rows.labels[r]).c_str(), SvgEscape(cols.name).c_str(), SvgEscape(cols.labels[c]).c_str(),
                              Num(v).c_str());
                 // Means over runs that hit the step cap are floors, not figures.
                 if (s.converged < s.runs)
@@ -215,16 +201,16 @@ void Heatmaps(FILE* out, const SSweepPlan& plan, const std::vector<SPointSummary
         std::fprintf(out, "<g text-anchor=\"middle\" font-size=\"10\">\n");
         for (std::size_t c = 0; c < cols.labels.size(); c += every)
             std::fprintf(out, "<text x=\"%.1f\" y=\"%.1f\">%s</text>\n",
-                         left + (static_cast<double>(c) + 0.5) * cellW, top + mapH + 14, Escape(cols.labels[c]).c_str());
+                         left + (static_cast<double>(c) + 0.5) * cellW, top + mapH + 14, SvgEscape(cols.labels[c]).c_str());
         std::fprintf(out, "</g>\n<g text-anchor=\"end\" font-size=\"10\">\n");
         for (std::size_t r = 0; r < rows.labels.size(); ++r)
             std::fprintf(out, "<text x=\"%.1f\" y=\"%.1f\">%s</text>\n", left - 4,
-                         top + (static_cast<double>(r) + 0.5) * cellH + 4, Escape(rows.labels[r]).c_str());
+                         top + (static_cast<double>(r) + 0.5) * cellH + 4, SvgEscape(rows.labels[r]).c_str());
         std::fprintf(out, "</g>\n");
         std::fprintf(out, "<text x=\"%g\" y=\"%g\" text-anchor=\"middle\">%s</text>\n", left + mapW / 2,
-                     top + mapH + 32, Escape(cols.name).c_str());
+                     top + mapH + 32, SvgEscape(cols.name).c_str());
         std::fprintf(out, "<text transform=\"translate(%g %g) rotate(-90)\" text-anchor=\"middle\">%s</text>\n",
-                     left - 46, top + mapH / 2, Escape(rows.name).c_str());
+                     left - 46, top + mapH / 2, SvgEscape(rows.name).c_str());
         // The colour scale under the map, lowest to highest mean.
         const double scaleTop = top + mapH + 50;
         for (int i = 0; i < 50; ++i)
