@@ -45,8 +45,10 @@ public:
         if (videoFile != nullptr) {
             videoFile_ = videoFile;
             try {
+                SVideoOptions video;
+                video.scale = VideoScaleFor(pitch, animation_->Width(), animation_->Height());
                 video_ = std::make_unique<CVideoWriter>(videoFile->Stream(), animation_->Width(),
-                                                        animation_->Height(), options.fps);
+                                                        animation_->Height(), options.fps, video);
             } catch (const std::runtime_error& e) {
                 videoFile->Fail(e.what());
             }

@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -149,6 +151,15 @@ int CloseReadBack(AVFormatContext* /*format*/, AVIOContext* pb) {
     return 0;
 }
 
+// A side of the video: the picture's times the scale, rounded up to even; 0
+// when that does not fit an int.
+int EvenSide(int side, int scale) {
+    if (side <= 0 || scale < 1 || scale > MAX_VIDEO_SCALE) return side;
+    const long long scaled = static_cast<long long>(side) * scale;
+    const long long even = scaled + scaled % 2;
+    return even > std::numeric_limits<int>::max() ? 0 : static_cast<int>(even);
+}
+
 }  // namespace
 
 void CVideoWriter::SFree::operator()(AVCodecContext* p) const { avcodec_free_context(&p); }
@@ -165,10 +176,13 @@ void CVideoWriter::SFree::operator()(SwsContext* p) const { sws_freeContext(p); 
 CVideoWriter::CVideoWriter(FILE* out, int width, int height, int fps, const SVideoOptions& options)
     : width_(width),
       height_(height),
-      videoWidth_(width + width % 2),
-      videoHeight_(height + height % 2),
+      videoWidth_(EvenSide(width, options.scale)),
+      videoHeight_(EvenSide(height, options.scale)),
       options_(options) {
     if (width <= 0 || height <= 0) throw std::runtime_error("a video needs pictures of at least one pixel");
+    if (options.scale < 1 || options.scale > MAX_VIDEO_SCALE)
+        throw std::runtime_error("a video's scale must be 1 to " + std::to_string(MAX_VIDEO_SCALE));
+    if (videoWidth_ <= 0 || videoHeight_ <= 0) throw std::runtime_error("a video's pictures are too large");
     if (fps < 1 || fps > MAX_FPS)
         throw std::runtime_error("a video's frames per second must be 1 to " + std::to_string(MAX_FPS));
     if (options.crf < 0 || options.crf > MAX_CRF)
@@ -274,12 +288,24 @@ void CVideoWriter::Fill(const CColor* pixels) {
     std::size_t stride = static_cast<std::size_t>(width_);
     if (!padded_.empty()) {
         // Only the picture's own pixels are copied; the padding keeps its colour.
-        for (int y = 0; y < height_; ++y)
-            std::memcpy(&padded_[static_cast<std::size_t>(y) * static_cast<std::size_t>(videoWidth_)],
-                        pixels + static_cast<std::size_t>(y) * stride,
-                        static_cast<std::size_t>(width_) * sizeof(CColor));
+        const int scale = options_.scale;
+        const std::size_t videoStride = static_cast<std::size_t>(videoWidth_);
+        const std::size_t rowBytes = static_cast<std::size_t>(width_) * static_cast<std::size_t>(scale) * sizeof(CColor);
+        for (int y = 0; y < height_; ++y) {
+            CColor* row = &padded_[static_cast<std::size_t>(y) * static_cast<std::size_t>(scale) * videoStride];
+            const CColor* from = pixels + static_cast<std::size_t>(y) * stride;
+            if (scale == 1) {
+                std::memcpy(row, from, rowBytes);
+                continue;
+            }
+            for (int x = 0; x < width_; ++x)
+                std::fill_n(row + static_cast<std::size_t>(x) * static_cast<std::size_t>(scale),
+                            static_cast<std::size_t>(scale), from[x]);
+            for (int copy = 1; copy < scale; ++copy)
+                std::memcpy(row + static_cast<std::size_t>(copy) * videoStride, row, rowBytes);
+        }
         source = padded_.data();
-        stride = static_cast<std::size_t>(videoWidth_);
+        stride = videoStride;
     }
     if (options_.lossless) {
         for (int y = 0; y < videoHeight_; ++y)

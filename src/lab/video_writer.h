@@ -9,8 +9,13 @@
 // predicted frames. The first frame, though, sharp-edged squares in 4:2:0,
 // costs several times the GIF's, and a keyframe recurs every 250 frames so that
 // players can seek: the video is for players, not for saving space.
+//
+// yuv420p keeps one colour sample for each 2 x 2 pixels. Pictures with a cell
+// to a pixel would mix the colours of four cells into one: those are written
+// enlarged (scale 2), so that every cell owns its colour sample.
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -40,7 +45,22 @@ struct SVideoOptions {
     bool faststart = true;
     // Fills the row or column that makes an odd side even.
     CColor padding = BACKGROUND;
+    // Each picture pixel becomes a block of scale x scale video pixels, 1 to
+    // MAX_VIDEO_SCALE.
+    int scale = 1;
 };
+
+constexpr int MAX_VIDEO_SCALE = 8;
+
+// Pictures at one pixel a cell are written enlarged twice while the video stays
+// within this many pixels a side, the most that common decoders (and browsers)
+// take; larger ones stay at one pixel a cell, their colours blended.
+constexpr int MAX_ENLARGED_VIDEO_SIDE = 4096;
+
+// The scale for pictures of width x height pixels drawn at cellPitch pixels a cell.
+inline int VideoScaleFor(int cellPitch, int width, int height) {
+    return cellPitch == 1 && 2 * static_cast<long long>(std::max(width, height)) <= MAX_ENLARGED_VIDEO_SIDE ? 2 : 1;
+}
 
 class CVideoWriter {
 public:
@@ -63,7 +83,7 @@ public:
     void Finish();
 
     int Frames() const { return frames_; }
-    // The video's size: the pictures' rounded up to even.
+    // The video's size: the pictures' times the scale, rounded up to even.
     int VideoWidth() const { return videoWidth_; }
     int VideoHeight() const { return videoHeight_; }
 
@@ -94,7 +114,7 @@ private:
     std::unique_ptr<AVPacket, SFree> packet_;
     std::unique_ptr<SwsContext, SFree> convert_;
     AVStream* stream_ = nullptr;           // owned by format_
-    std::vector<CColor> padded_;           // a picture with its padding, when a side is odd
+    std::vector<CColor> padded_;           // a picture enlarged and padded, when the video's size differs
     int frames_ = 0;
     bool finished_ = false;
 };

@@ -76,13 +76,16 @@ std::vector<Picture> RunLikePictures(int width, int height, int pitch, int size,
     return pictures;
 }
 
-// A picture as the video should show it: padded to even sides with the background.
-Picture Padded(const Picture& picture, int width, int height) {
-    const int paddedWidth = width + width % 2;
-    const int paddedHeight = height + height % 2;
+// A picture as the video should show it: each pixel a scale x scale block,
+// padded to even sides with the background.
+Picture Padded(const Picture& picture, int width, int height, int scale = 1) {
+    const int paddedWidth = width * scale + width * scale % 2;
+    const int paddedHeight = height * scale + height * scale % 2;
     Picture padded(static_cast<std::size_t>(paddedWidth * paddedHeight), BACKGROUND);
-    for (int y = 0; y < height; ++y)
-        std::copy_n(picture.begin() + y * width, width, padded.begin() + y * paddedWidth);
+    for (int y = 0; y < height * scale; ++y)
+        for (int x = 0; x < width * scale; ++x)
+            padded[static_cast<std::size_t>(y * paddedWidth + x)] =
+                picture[static_cast<std::size_t>(y / scale * width + x / scale)];
     return padded;
 }
 
@@ -229,6 +232,7 @@ struct VideoCase {
     int width, height, fps;
     int pitch, size;  // of the pictures' squares
     int frames;
+    int scale = 1;  // video pixels a side for each picture pixel
 };
 
 std::string CaseName(const ::testing::TestParamInfo<VideoCase>& info) { return info.param.name; }
@@ -243,8 +247,8 @@ protected:
         CVideoWriter video(file.Stream(), width, height, fps, options);
         for (const Picture& picture : pictures) video.Add(picture.data());
         EXPECT_EQ(video.Frames(), static_cast<int>(pictures.size()));
-        EXPECT_EQ(video.VideoWidth(), width + width % 2);
-        EXPECT_EQ(video.VideoHeight(), height + height % 2);
+        EXPECT_EQ(video.VideoWidth(), width * options.scale + width * options.scale % 2);
+        EXPECT_EQ(video.VideoHeight(), height * options.scale + height * options.scale % 2);
         video.Finish();
         file.Commit();
         return Path(name);
@@ -255,8 +259,8 @@ protected:
     // size, and the index ahead of the frames.
     static void CheckFramesAndTiming(const DecodedVideo& video, const std::string& path, const VideoCase& c) {
         EXPECT_EQ(video.codec, "h264");
-        EXPECT_EQ(video.width, c.width + c.width % 2);
-        EXPECT_EQ(video.height, c.height + c.height % 2);
+        EXPECT_EQ(video.width, c.width * c.scale + c.width * c.scale % 2);
+        EXPECT_EQ(video.height, c.height * c.scale + c.height * c.scale % 2);
         EXPECT_EQ(av_cmp_q(video.frameRate, AVRational{c.fps, 1}), 0)
             << video.frameRate.num << "/" << video.frameRate.den;
         ASSERT_EQ(static_cast<int>(video.pts.size()), c.frames);
@@ -282,6 +286,7 @@ TEST_P(LosslessVideoTest, GivesBackEveryPictureExactly) {
     const std::vector<Picture> pictures = RunLikePictures(c.width, c.height, c.pitch, c.size, c.frames);
     SVideoOptions options;
     options.lossless = true;
+    options.scale = c.scale;
     const std::string path = Write("lossless.mp4", c.width, c.height, c.fps, pictures, options);
     const DecodedVideo video = Decode(path);
 
@@ -289,7 +294,7 @@ TEST_P(LosslessVideoTest, GivesBackEveryPictureExactly) {
     EXPECT_EQ(video.profile, FF_PROFILE_H264_HIGH_444_PREDICTIVE);
     EXPECT_EQ(video.pixelFormat, AV_PIX_FMT_GBRP);
     for (std::size_t i = 0; i < std::min(video.pictures.size(), pictures.size()); ++i) {
-        const Picture expected = Padded(pictures[i], c.width, c.height);
+        const Picture expected = Padded(pictures[i], c.width, c.height, c.scale);
         int wrong = 0;
         for (std::size_t p = 0; p < expected.size(); ++p) wrong += video.pictures[i][p].Word() != expected[p].Word();
         EXPECT_EQ(wrong, 0) << "frame " << i;
@@ -300,7 +305,9 @@ INSTANTIATE_TEST_SUITE_P(Sizes, LosslessVideoTest,
                          ::testing::Values(VideoCase{"Even", 48, 32, 20, 3, 2, 12},
                                            VideoCase{"OddBoth", 41, 27, 7, 3, 2, 12},
                                            VideoCase{"OddWidth", 41, 32, 30, 3, 2, 5},
-                                           VideoCase{"OnePixel", 1, 1, 1, 3, 1, 3}),
+                                           VideoCase{"OnePixel", 1, 1, 1, 3, 1, 3},
+                                           VideoCase{"ScaledOdd", 41, 27, 20, 1, 1, 6, 2},
+                                           VideoCase{"ScaledByThree", 15, 9, 20, 3, 2, 4, 3}),
                          CaseName);
 
 // Lossy, as players get it: yuv420p H.264 in a profile browsers play, tagged
@@ -338,7 +345,7 @@ TEST_P(LossyVideoTest, IsPlayableAndCloseToThePictures) {
 
     const int w = video.width, h = video.height;
     for (std::size_t i = 0; i < std::min(video.pictures.size(), pictures.size()); ++i) {
-        const Picture expected = Padded(pictures[i], c.width, c.height);
+        const Picture expected = Padded(pictures[i], c.width, c.height, c.scale);
         const Picture& got = video.pictures[i];
         auto at = [w](const Picture& picture, int x, int y) { return picture[static_cast<std::size_t>(y * w + x)]; };
         auto flat = [&](int x, int y) {
@@ -374,6 +381,119 @@ INSTANTIATE_TEST_SUITE_P(Sizes, LossyVideoTest,
                                            VideoCase{"OddBoth", 41, 27, 7, 12, 10, 12},
                                            VideoCase{"Window", 480, 480, 20, 12, 10, 8}),
                          CaseName);
+
+// The colour of the palette (background included) nearest to a pixel.
+int NearestColour(CColor pixel) {
+    const CColor colours[] = {BACKGROUND, PALETTE.colours[0], PALETTE.colours[1], PALETTE.colours[2]};
+    int best = 0;
+    long bestDistance = -1;
+    for (int i = 0; i < 4; ++i) {
+        const long dr = pixel.r - colours[i].r, dg = pixel.g - colours[i].g, db = pixel.b - colours[i].b;
+        const long distance = dr * dr + dg * dg + db * db;
+        if (bestDistance < 0 || distance < bestDistance) {
+            bestDistance = distance;
+            best = i;
+        }
+    }
+    return best;
+}
+
+// Pixels of the decoded video whose nearest palette colour is not the one of
+// the picture pixel they show, over every frame.
+long WrongColours(const DecodedVideo& video, const std::vector<Picture>& pictures, int width, int height,
+                  int scale) {
+    long wrong = 0;
+    for (std::size_t i = 0; i < std::min(video.pictures.size(), pictures.size()); ++i) {
+        const Picture expected = Padded(pictures[i], width, height, scale);
+        for (std::size_t p = 0; p < expected.size(); ++p)
+            wrong += NearestColour(video.pictures[i][p]) != NearestColour(expected[p]);
+    }
+    return wrong;
+}
+
+// One cell a pixel: 4:2:0 would give four cells one colour sample, and red
+// beside green comes out olive. Enlarged twice, every cell has its own sample
+// and every pixel of it stays nearest to its own colour.
+TEST_F(VideoTest, CellsOfOnePixelKeepTheirColoursWhenEnlarged) {
+    constexpr int WIDTH = 64, HEIGHT = 48, FRAMES = 6;
+    const std::vector<Picture> pictures = RunLikePictures(WIDTH, HEIGHT, 1, 1, FRAMES);
+    SVideoOptions enlarged;
+    enlarged.scale = 2;
+    const DecodedVideo video = Decode(Write("enlarged.mp4", WIDTH, HEIGHT, 20, pictures, enlarged));
+    ASSERT_EQ(video.pictures.size(), pictures.size());
+    EXPECT_EQ(video.width, 2 * WIDTH);
+    EXPECT_EQ(video.height, 2 * HEIGHT);
+    EXPECT_EQ(WrongColours(video, pictures, WIDTH, HEIGHT, 2), 0);
+
+    // The measure tells: at one pixel a cell the colours are lost.
+    const DecodedVideo plain = Decode(Write("plain.mp4", WIDTH, HEIGHT, 20, pictures));
+    EXPECT_GT(WrongColours(plain, pictures, WIDTH, HEIGHT, 1), static_cast<long>(FRAMES) * WIDTH * HEIGHT / 10);
+}
+
+// The replay's --video against its --gif of the same run: as many frames,
+// each showing the GIF's picture with every pixel nearest to its colour, one
+// cell a pixel enlarged twice.
+struct ReplayVideoCase {
+    const char* name;
+    std::vector<std::string> args;
+    int scale;
+};
+
+std::string ReplayCaseName(const ::testing::TestParamInfo<ReplayVideoCase>& info) { return info.param.name; }
+
+class ReplayVideoTest : public VideoTest, public ::testing::WithParamInterface<ReplayVideoCase> {};
+
+TEST_P(ReplayVideoTest, ShowsTheReplaysPictures) {
+    const ReplayVideoCase& c = GetParam();
+    std::vector<std::string> args = {"replay"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.insert(args.end(), {"--gif", Path("run.gif"), "--video", Path("run.mp4"), "--fps", "10"});
+    const LabResult result = RunLab(args);
+    ASSERT_EQ(result.status, 0) << result.err;
+
+    std::vector<int> every(ReadGif(Path("run.gif")).size());
+    for (std::size_t i = 0; i < every.size(); ++i) every[i] = static_cast<int>(i);
+    const std::vector<GifFrame> gif = ReadGif(Path("run.gif"), every);
+    ASSERT_GT(gif.size(), 2u);
+    std::vector<Picture> pictures;
+    for (const GifFrame& frame : gif) {
+        Picture picture;
+        for (std::uint32_t word : frame.composed.words) picture.push_back(CColor(word));
+        pictures.push_back(std::move(picture));
+    }
+    const int width = gif[0].composed.width, height = gif[0].composed.height;
+
+    const DecodedVideo video = Decode(Path("run.mp4"));
+    EXPECT_EQ(av_cmp_q(video.frameRate, AVRational{10, 1}), 0);
+    EXPECT_EQ(video.width, width * c.scale + width * c.scale % 2);
+    EXPECT_EQ(video.height, height * c.scale + height * c.scale % 2);
+    ASSERT_EQ(video.pictures.size(), pictures.size());
+    EXPECT_EQ(WrongColours(video, pictures, width, height, c.scale), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, ReplayVideoTest,
+    ::testing::Values(ReplayVideoCase{"WindowsModel", {"--seed", "1714564800", "--every", "40"}, 1},
+                      ReplayVideoCase{"OnePixelACell",
+                                      {"--seed", "7", "--size", "201x75", "--cell", "1", "--draws", "indexed",
+                                       "--every", "400", "--max-steps", "4000"},
+                                      2},
+                      ReplayVideoCase{"TwoPixelsACell",
+                                      {"--seed", "7", "--size", "45x31", "--cell", "2", "--rule", "random",
+                                       "--max-steps", "8"},
+                                      1}),
+    ReplayCaseName);
+
+// Past 2048 cells a side the enlarged video would be too large for common
+// decoders: one pixel a cell, the side made even.
+TEST_F(VideoTest, ReplaysTooLargeToEnlargeKeepOnePixelACell) {
+    const LabResult result = RunLab({"replay", "--seed", "3", "--size", "2049x8", "--vacancy", "0.5", "--cell", "1",
+                                     "--max-steps", "2", "--video", Path("wide.mp4")});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const DecodedVideo video = Decode(Path("wide.mp4"));
+    EXPECT_EQ(video.width, 2050);
+    EXPECT_EQ(video.height, 8);
+}
 
 // A run changes two squares a frame: H.264 should code those frames as small
 // predictions of the last, with the one keyframe at the start. (The first
@@ -435,14 +555,19 @@ TEST_F(VideoTest, RefusesWhatItCannotWrite) {
     ASSERT_NE(out, nullptr);
     SVideoOptions badCrf;
     badCrf.crf = 52;
+    SVideoOptions noScale;
+    noScale.scale = 0;
+    SVideoOptions tooLarge;
+    tooLarge.scale = MAX_VIDEO_SCALE + 1;
     struct Bad {
         int width, height, fps;
         SVideoOptions options;
     };
     for (const Bad& bad : {Bad{0, 32, 20, {}}, Bad{48, -1, 20, {}}, Bad{48, 32, 0, {}}, Bad{48, 32, 1001, {}},
-                           Bad{48, 32, 20, badCrf}}) {
+                           Bad{48, 32, 20, badCrf}, Bad{48, 32, 20, noScale}, Bad{48, 32, 20, tooLarge}}) {
         SCOPED_TRACE(std::to_string(bad.width) + "x" + std::to_string(bad.height) + " at " +
-                     std::to_string(bad.fps) + " crf " + std::to_string(bad.options.crf));
+                     std::to_string(bad.fps) + " crf " + std::to_string(bad.options.crf) + " scale " +
+                     std::to_string(bad.options.scale));
         EXPECT_THROW(CVideoWriter(out, bad.width, bad.height, bad.fps, bad.options), std::runtime_error);
     }
     std::fclose(out);
