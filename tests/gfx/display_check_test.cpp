@@ -12,22 +12,12 @@
 
 #include "canvas.h"
 #include "fake_sdl.h"
+#include "fatal_line.h"
 #include "sdl.h"
 
 namespace {
 
 using fake_sdl::Fn;
-
-// The fatal line goes to standard output; the death test reads standard
-// error, so the child sends one to the other and discards its own errors.
-void OnlyStdoutIsSeen() {
-    std::fflush(stdout);
-    dup2(STDERR_FILENO, STDOUT_FILENO);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, STDERR_FILENO);
-}
-
-testing::Matcher<const std::string&> Exactly(const std::string& text) { return text; }
 
 // Sets SDL_VIDEODRIVER (or unsets it, for nullopt) for one test.
 class VideoDriverVariable {

@@ -11,6 +11,7 @@
 
 #include "canvas.h"
 #include "fake_sdl.h"
+#include "fatal_line.h"
 
 // The out-of-memory case asks for an impossible pixel buffer: under
 // AddressSanitizer calloc must then return null, as it does without it.
@@ -23,20 +24,6 @@ namespace {
 using fake_sdl::Fn;
 
 constexpr const char* FAKE_ERROR = "the fake says no";
-
-// Death tests read standard error; the fatal line must go to standard output.
-// For the rest of the (child) process, standard output goes where standard
-// error went, and standard error is discarded: the expected text then proves
-// the stream, and a sanitizer's warnings cannot mix in. (A sanitizer's report
-// of a real fault is lost with it, but the exit status still fails the test.)
-void OnlyStdoutIsSeen() {
-    std::fflush(stdout);
-    dup2(STDERR_FILENO, STDOUT_FILENO);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, STDERR_FILENO);
-}
-
-testing::Matcher<const std::string&> Exactly(const std::string& text) { return text; }
 
 void OpenCanvas(CCanvas& canvas) {
     canvas.Init("Halvarine", 8, 8);

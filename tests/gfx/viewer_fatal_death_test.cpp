@@ -9,6 +9,7 @@
 
 #include "canvas.h"
 #include "fake_sdl.h"
+#include "fatal_line.h"
 #include "text.h"
 
 namespace {
@@ -16,15 +17,6 @@ namespace {
 using fake_sdl::Fn;
 
 constexpr const char* FAKE_ERROR = "the fake says no";
-
-void OnlyStdoutIsSeen() {
-    std::fflush(stdout);
-    dup2(STDERR_FILENO, STDOUT_FILENO);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, STDERR_FILENO);
-}
-
-testing::Matcher<const std::string&> Exactly(const std::string& text) { return text; }
 
 TEST(ViewerFatalDeathTest, EachNewCallThatFailsEndsTheProcess) {
     struct Case {

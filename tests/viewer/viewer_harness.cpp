@@ -12,27 +12,10 @@
 
 namespace {
 
-std::string Property(Display* display, Window window, Atom property, Atom type) {
-    Atom actual;
-    int format;
-    unsigned long count;
-    unsigned long after;
-    unsigned char* data = nullptr;
-    std::string value;
-    if (XGetWindowProperty(display, window, property, 0, 4096, False, type, &actual, &format, &count, &after, &data) ==
-            Success &&
-        data != nullptr) {
-        if (format == 8) value.assign(reinterpret_cast<char*>(data), count);
-        if (format == 32 && count > 0) value = std::to_string(*reinterpret_cast<long*>(data));
-    }
-    if (data != nullptr) XFree(data);
-    return value;
-}
-
 XID Search(Display* display, Window window, const std::string& prefix, const std::string& pid) {
     const std::string title = WindowTitle(display, window);
     if (title.compare(0, prefix.size(), prefix) == 0 &&
-        Property(display, window, XInternAtom(display, "_NET_WM_PID", False), AnyPropertyType) == pid)
+        WindowProperty(display, window, XInternAtom(display, "_NET_WM_PID", False)) == pid)
         return window;
     Window root;
     Window parent;
@@ -57,8 +40,9 @@ bool Sent(Display* display, const char* what, std::string* error) {
 
 std::string WindowTitle(Display* display, XID window) {
     const std::string utf8 =
-        Property(display, window, XInternAtom(display, "_NET_WM_NAME", False), XInternAtom(display, "UTF8_STRING", False));
-    return utf8.empty() ? Property(display, window, XA_WM_NAME, AnyPropertyType) : utf8;
+        WindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False),
+                       XInternAtom(display, "UTF8_STRING", False));
+    return utf8.empty() ? WindowProperty(display, window, XA_WM_NAME) : utf8;
 }
 
 XID FindWindowByTitle(Display* display, const std::string& prefix, pid_t pid) {

@@ -78,23 +78,6 @@ int RecordXError(Display* display, XErrorEvent* event) {
     return 0;
 }
 
-std::string WindowProperty(Display* display, Window window, Atom property) {
-    Atom type;
-    int format;
-    unsigned long count;
-    unsigned long after;
-    unsigned char* data = nullptr;
-    std::string value;
-    if (XGetWindowProperty(display, window, property, 0, 1024, False, AnyPropertyType, &type,
-                           &format, &count, &after, &data) == Success &&
-        data != nullptr) {
-        if (format == 8) value.assign(reinterpret_cast<char*>(data), count);
-        if (format == 32 && count > 0) value = std::to_string(*reinterpret_cast<long*>(data));
-    }
-    if (data != nullptr) XFree(data);
-    return value;
-}
-
 XID FindIn(Display* display, Window window, const std::string& title, const std::string& pid) {
     const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
     const Atom netPid = XInternAtom(display, "_NET_WM_PID", False);
@@ -143,6 +126,24 @@ std::string SanitizerPreload() {
 }
 
 }  // namespace
+
+std::string WindowProperty(Display* display, XID window, unsigned long property, unsigned long type) {
+    Atom actual;
+    int format;
+    unsigned long count;
+    unsigned long after;
+    unsigned char* data = nullptr;
+    std::string value;
+    if (XGetWindowProperty(display, window, property, 0, 4096, False, type, &actual, &format, &count, &after,
+                           &data) == Success &&
+        data != nullptr) {
+        if (format == 8) value.assign(reinterpret_cast<char*>(data), count);
+        if (format == 32 && count > 0) value = std::to_string(*reinterpret_cast<long*>(data));
+    }
+    if (data != nullptr) XFree(data);
+    return value;
+}
+
 
 std::string TakeLastXError() {
     std::string text;

@@ -51,6 +51,11 @@ private:
 // SendDeleteWindow clear it themselves before they start.
 std::string TakeLastXError();
 
+// A window's property as text: 8-bit data as it is, a 32-bit value as its
+// number; empty when the window has none. property and type are atoms; type 0
+// (AnyPropertyType) takes any.
+std::string WindowProperty(Display* display, XID window, unsigned long property, unsigned long type = 0);
+
 // A program started with its standard output on a pipe or, for line-by-line
 // output, on a pseudo-terminal; standard error always on a pipe; standard input
 // from /dev/null. The child inherits this process's environment with the given
