@@ -16,6 +16,7 @@
 #include "mpi_job.h"
 #include "replay_command.h"
 #include "sweep_command.h"
+#include "threshold_change.h"
 #include "view_command.h"
 #include "viewer.h"
 
@@ -113,6 +114,12 @@ int Main(int argc, char** argv) {
     replayCommand->add_flag("--metrics", replay.metrics,
                             "Metric columns in the CSV, and the last line's metrics on standard error");
     replayCommand->add_flag("--check", replay.check, "Recount the whole world after every step; stop on a difference");
+    std::vector<std::string> replayChanges;
+    CLI::Option* changeOption =
+        replayCommand
+            ->add_option("--change", replayChanges,
+                         "From step STEP on, threshold F (F1,F2: one per kind); may be given many times")
+            ->type_name("STEP:F");
 
     EnsembleCommandOptions ensemble;
     ensemble.jobs = Cores();
@@ -206,8 +213,9 @@ int Main(int argc, char** argv) {
             // Inside an MPI job one process replays; the others have nothing to do.
             if (MpiRank() != 0) return 0;
             replay.params = MakeParams(replayModel);
+            replay.changes = ParseThresholdChanges(replayChanges);
             if (fromRowOption->count() > 0) {
-                if (!at.empty() || seed >= 0 || replayModel.Given() || framesGiven())
+                if (!at.empty() || seed >= 0 || replayModel.Given() || framesGiven() || changeOption->count() > 0)
                     throw CLabError(EXIT_USAGE, "--from-row: the row gives the model, the seed and the cap");
                 LoadSweepRow(replay);
                 return RunReplay(replay);

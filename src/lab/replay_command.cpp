@@ -197,7 +197,7 @@ int RunReplay(const ReplayOptions& options) {
     CWorld world(params);
     if (options.check) world.SetCheckEveryStep(true);
     CReplayObserver observer(options, pitch, gif.get(), video.get());
-    const RunOutcome outcome = RunWorld(world, options.seed, options.frames, &observer);
+    const RunOutcome outcome = RunWorld(world, options.seed, options.frames, &observer, nullptr, options.changes);
     if (outcome.interrupted) {
         Note("interrupted after " + std::to_string(outcome.frames) + " frames; nothing written");
         return EXIT_INTERRUPTED;

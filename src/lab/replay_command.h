@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "metrics.h"
 #include "params.h"
 #include "start_time.h"
+#include "threshold_change.h"
 
 constexpr std::int64_t DEFAULT_FRAME_CAP = 100000;
 constexpr int WINDOW_FRAME_CS = 5;  // the window's 50 ms per frame, in GIF hundredths
@@ -27,6 +29,8 @@ struct ReplayOptions {
     std::string video;  // H.264 in MP4, one frame per kept picture
     int fps = 20;       // the window's pace, one picture per 50 ms
     std::string plot;
+    // Thresholds changed during the run, sorted by step (as the viewer plans them).
+    std::vector<SThresholdChange> changes;
     // A sweep's row to repeat, "FILE:RUN": its parameters, seed and cap replace
     // the options, and its figures are compared with the run's at the end.
     std::string fromRow;

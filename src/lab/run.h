@@ -8,7 +8,10 @@
 #include <atomic>
 #include <cstdint>
 
+#include <vector>
+
 #include "start_time.h"
+#include "threshold_change.h"
 #include "world.h"
 
 // What the frames of a run do, seen from outside. Frame numbers count from 1,
@@ -36,6 +39,7 @@ struct RunOutcome {
 // Seeds the world with seed and runs frames until a pass finds nobody unhappy
 // or maxFrames lines have been made. observer may be null, the fast path of
 // ensembles. stop, when given, is looked at every few thousand steps; once true
-// the run ends as interrupted.
+// the run ends as interrupted. changes (sorted by step) are made before the
+// pass of the frame whose step is the first to use them.
 RunOutcome RunWorld(CWorld& world, Seed seed, std::int64_t maxFrames, CRunObserver* observer,
-                    const std::atomic<bool>* stop = nullptr);
+                    const std::atomic<bool>* stop = nullptr, const std::vector<SThresholdChange>& changes = {});

@@ -36,15 +36,7 @@ void CTimeline::Restart(std::uint32_t seed) {
     snapshots_.clear();
     interval_ = baseInterval_;
     snapshots_.emplace(0, world_);
-    ApplyChangesAt(0);
-}
-
-void CTimeline::ApplyChangesAt(std::int64_t step) {
-    for (const SThresholdChange& change : changes_)
-        if (change.from == step + 1) {
-            world_.SetThreshold(0, change.threshold[0]);
-            world_.SetThreshold(1, change.threshold[1]);
-        }
+    ApplyThresholdChanges(changes_, world_);
 }
 
 void CTimeline::Advance() {
@@ -54,7 +46,7 @@ void CTimeline::Advance() {
         snapshots_.emplace(step, world_);
         Thin();
     }
-    ApplyChangesAt(step);
+    ApplyThresholdChanges(changes_, world_);
 }
 
 void CTimeline::Thin() {
@@ -76,7 +68,7 @@ void CTimeline::Rebuild(std::int64_t step) {
     auto nearest = snapshots_.upper_bound(step);
     --nearest;  // step 0 is always there
     world_ = nearest->second;
-    ApplyChangesAt(nearest->first);
+    ApplyThresholdChanges(changes_, world_);
     while (world_.Steps() < step) {
         // The world has been at `step` before on this same future, and runs
         // are deterministic, so it cannot converge on the way.

@@ -12,15 +12,8 @@
 #include <vector>
 
 #include "params.h"
+#include "threshold_change.h"
 #include "world.h"
-
-// New thresholds (kind 1, kind 2) that the step `from` is the first to use.
-// They are set on the world when it stands at step from - 1, so the verdicts
-// shown at that step already follow them.
-struct SThresholdChange {
-    std::int64_t from = 1;
-    double threshold[2] = {0.0, 0.0};
-};
 
 constexpr std::size_t DEFAULT_SNAPSHOT_BUDGET = std::size_t{256} << 20;
 
@@ -57,7 +50,6 @@ private:
     // Steps the world once, keeps a snapshot when due, then makes the changes
     // that the next step is the first to use.
     void Advance();
-    void ApplyChangesAt(std::int64_t step);
     // The world of step (at most the furthest step reached since the last
     // change of the future), from the nearest snapshot.
     void Rebuild(std::int64_t step);

@@ -26,27 +26,6 @@ double Speed(const std::string& text) {
     return value;
 }
 
-bool ParseThreshold(const std::string& text, double& value) {
-    return ParseNumber(text, value) && value >= 0.0 && value <= 1.0;
-}
-
-SThresholdChange Change(const std::string& text) {
-    const std::string form = "'" + text + "' is not STEP:F or STEP:F1,F2 (a step from 1, thresholds from 0 to 1)";
-    const std::size_t colon = text.find(':');
-    if (colon == std::string::npos || colon == 0) Bad("--change", form);
-    const std::string step = text.substr(0, colon);
-    if (step.find_first_not_of("0123456789") != std::string::npos || step.size() > 12) Bad("--change", form);
-    SThresholdChange change;
-    change.from = std::stoll(step);
-    const std::string values = text.substr(colon + 1);
-    const std::size_t comma = values.find(',');
-    const std::string first = values.substr(0, comma);
-    const std::string second = comma == std::string::npos ? first : values.substr(comma + 1);
-    if (change.from < 1 || !ParseThreshold(first, change.threshold[0]) || !ParseThreshold(second, change.threshold[1]))
-        Bad("--change", form);
-    return change;
-}
-
 }  // namespace
 
 CLI::App* AddViewCommand(CLI::App& app, SViewCommandLine& line) {
@@ -85,11 +64,6 @@ ViewOptions MakeViewOptions(const SViewCommandLine& line) {
     options.speed = Speed(line.speed);
     options.paused = line.paused;
     options.pauseAt = line.pauseAt;
-    for (const std::string& text : line.changes) options.changes.push_back(Change(text));
-    std::sort(options.changes.begin(), options.changes.end(),
-              [](const SThresholdChange& a, const SThresholdChange& b) { return a.from < b.from; });
-    for (std::size_t i = 1; i < options.changes.size(); ++i)
-        if (options.changes[i].from == options.changes[i - 1].from)
-            Bad("--change", "step " + std::to_string(options.changes[i].from) + " is given twice");
+    options.changes = ParseThresholdChanges(line.changes);
     return options;
 }

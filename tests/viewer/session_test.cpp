@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <CLI/CLI.hpp>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "frame.h"
 #include "lab_support.h"
+#include "run_record.h"
 #include "session.h"
+#include "timeline.h"
 #include "view_command.h"
 #include "viewer_support.h"
 
@@ -245,6 +249,55 @@ TEST(SessionTest, TheRepeatCommandRepeatsTheRun) {
     EXPECT_EQ(a.Params().threshold[0], b.Params().threshold[0]);
     EXPECT_EQ(a.Params().threshold[1], b.Params().threshold[1]);
     EXPECT_EQ(replay.Summary().substr(replay.Summary().find(';')), session.Summary().substr(session.Summary().find(';')));
+}
+
+class SessionReplayTest : public ScratchTest {};
+
+// The repeat command's options given to replay instead of view (--pause-at N
+// becoming --max-steps N) make the run the viewer showed: every statistics
+// line the viewer's timeline stood at, threshold changes included, and the
+// picture of the step on screen.
+TEST_F(SessionReplayTest, ReplayWithTheChangesMakesTheViewersRun) {
+    ViewOptions options = Options();
+    options.params.width = 30;
+    options.params.height = 24;
+    CSession session(options);
+    StepTo(session, 12);
+    session.Act(EAction::ThresholdUp);
+    StepTo(session, 30);
+    session.Act(EAction::ThresholdDown);
+    session.Act(EAction::ThresholdDown);
+    StepTo(session, 50);
+    const std::vector<SThresholdChange> changes = session.Timeline().Changes();
+    ASSERT_EQ(changes.size(), 2u);
+
+    std::vector<std::string> args = {"replay"};
+    const std::vector<std::string> words = Words(session.RepeatCommand());
+    ASSERT_GE(words.size(), 2u);
+    ASSERT_EQ(words[1], "view");
+    for (std::size_t i = 2; i < words.size(); ++i)
+        args.push_back(words[i] == "--pause-at" ? "--max-steps" : words[i]);
+    args.insert(args.end(), {"--png", Path("run.png"), "--png-frame", "50"});
+    const LabResult result = RunLab(args);
+    ASSERT_EQ(result.status, 0) << result.err;
+
+    // Frame f's line describes the world at step f - 1, after the changes
+    // that step f is the first to use.
+    CTimeline timeline(options.params, options.seed, changes);
+    std::string expected;
+    for (int frame = 1; frame <= 50; ++frame) {
+        char* text = nullptr;
+        std::size_t size = 0;
+        FILE* line = open_memstream(&text, &size);
+        ASSERT_NE(line, nullptr);
+        PrintLine(line, timeline.World().Statistics());
+        std::fclose(line);
+        expected += std::string(text, size);
+        std::free(text);
+        ASSERT_TRUE(timeline.Forward()) << "converged before step " << frame;
+    }
+    EXPECT_EQ(result.out, expected);
+    EXPECT_TRUE(ReadPng(Path("run.png")).words == PictureOf(session.Timeline().World(), 12).words);
 }
 
 class SessionSaveTest : public ScratchTest {};
