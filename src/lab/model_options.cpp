@@ -26,18 +26,6 @@ double Fraction(const std::string& option, const std::string& text, double fallb
     return value;
 }
 
-std::string Number(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.17g", value);
-    // The shortest form that reads back as the same double.
-    for (int digits = 1; digits <= 17; ++digits) {
-        char shorter[32];
-        std::snprintf(shorter, sizeof shorter, "%.*g", digits, value);
-        if (std::strtod(shorter, nullptr) == value) return shorter;
-    }
-    return text;
-}
-
 }  // namespace
 
 bool ParseNumber(const std::string& text, double& value) {
@@ -126,16 +114,30 @@ std::string DescribeParams(const SWorldParams& p) {
     if (p.width != window.width || p.height != window.height)
         add("--size " + (p.width == p.height ? std::to_string(p.width)
                                              : std::to_string(p.width) + "x" + std::to_string(p.height)));
-    if (p.vacancy != window.vacancy) add("--vacancy " + Number(p.vacancy));
-    if (p.share != window.share) add("--share " + Number(p.share));
+    if (p.vacancy != window.vacancy) add("--vacancy " + ShortestNumber(p.vacancy));
+    if (p.share != window.share) add("--share " + ShortestNumber(p.share));
     if (p.threshold[0] != window.threshold[0] || p.threshold[1] != window.threshold[1])
         add("--threshold " + (p.threshold[0] == p.threshold[1]
-                                  ? Number(p.threshold[0])
-                                  : Number(p.threshold[0]) + "," + Number(p.threshold[1])));
+                                  ? ShortestNumber(p.threshold[0])
+                                  : ShortestNumber(p.threshold[0]) + "," + ShortestNumber(p.threshold[1])));
     if (p.neighbourhood != window.neighbourhood) add(std::string("--neighbourhood ") + NeighbourhoodName(p.neighbourhood));
     if (p.radius != window.radius) add("--radius " + std::to_string(p.radius));
     if (p.wrap) add("--wrap");
     if (p.rule != window.rule) add(std::string("--rule ") + RuleName(p.rule));
     if (p.draws != window.draws) add(std::string("--draws ") + DrawsName(p.draws));
+    return text;
+}
+
+std::string ShortestNumber(double value) {
+    char text[40];
+    // Whole numbers as such ("50", not "5e+01").
+    if (std::fabs(value) < 1e15 && value == std::floor(value)) {
+        std::snprintf(text, sizeof text, "%.0f", value);
+        return text;
+    }
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, value);
+        if (std::strtod(text, nullptr) == value) return text;
+    }
     return text;
 }

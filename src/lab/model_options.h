@@ -41,6 +41,10 @@ SWorldParams MakeParams(const SModelOptionText& text);
 // not finite.
 bool ParseNumber(const std::string& text, double& value);
 
+// The shortest decimal that reads back as the same double; whole numbers in
+// full ("50", not "5e+01").
+std::string ShortestNumber(double value);
+
 // "--size 40 --threshold 0.3 ..." for the parameters that differ from the
 // window's model; empty when none does.
 std::string DescribeParams(const SWorldParams& params);

@@ -203,7 +203,9 @@ int RunReplay(const ReplayOptions& options) {
         return EXIT_INTERRUPTED;
     }
     const std::int64_t presented = outcome.Presented();
-    const std::string described = DescribeParams(params);
+    std::string described = DescribeParams(params);
+    for (const SThresholdChange& change : options.changes)
+        described += (described.empty() ? "" : " ") + ChangeOption(change);
     const std::string start = FormatUtcDate(options.seed) + " UTC (seed " + std::to_string(options.seed) + ")";
 
     if (png != nullptr) {

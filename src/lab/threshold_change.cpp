@@ -43,6 +43,12 @@ std::vector<SThresholdChange> ParseThresholdChanges(const std::vector<std::strin
     return changes;
 }
 
+std::string ChangeOption(const SThresholdChange& change) {
+    std::string option = "--change " + std::to_string(change.from) + ":" + ShortestNumber(change.threshold[0]);
+    if (change.threshold[1] != change.threshold[0]) option += "," + ShortestNumber(change.threshold[1]);
+    return option;
+}
+
 void ApplyThresholdChanges(const std::vector<SThresholdChange>& changes, CWorld& world) {
     for (const SThresholdChange& change : changes)
         if (change.from == world.Steps() + 1) {

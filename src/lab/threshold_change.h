@@ -24,5 +24,8 @@ SThresholdChange ParseThresholdChange(const std::string& text);
 // Every text read, sorted by step; a step given twice is refused the same way.
 std::vector<SThresholdChange> ParseThresholdChanges(const std::vector<std::string>& texts);
 
+// The option that plans the change: "--change STEP:F" or "--change STEP:F1,F2".
+std::string ChangeOption(const SThresholdChange& change);
+
 // Makes the changes whose step comes next: those with from == world.Steps() + 1.
 void ApplyThresholdChanges(const std::vector<SThresholdChange>& changes, CWorld& world);

@@ -29,13 +29,8 @@ void CSpeed::Slower() {
 
 std::string CSpeed::Describe() const {
     if (unlimited_) return "as fast as it goes";
-    char text[48];
     // Whole numbers in full (320, not 3.2e+02); halving 20 gives 2.5 and 1.25.
-    if (value_ == std::floor(value_))
-        std::snprintf(text, sizeof text, "%.0f steps/s", value_);
-    else
-        std::snprintf(text, sizeof text, "%s steps/s", ShortestNumber(value_).c_str());
-    return text;
+    return ShortestNumber(value_) + " steps/s";
 }
 
 void CStepClock::Restart(double now) {

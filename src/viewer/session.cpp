@@ -15,8 +15,6 @@ std::string Percent(double value) {
     return text;
 }
 
-std::string Threshold(double value) { return ShortestNumber(value); }
-
 constexpr std::int64_t CHART_EVERY_STEP_CELLS = 65536;
 
 }  // namespace
@@ -204,8 +202,7 @@ std::string CSession::RepeatCommand() const {
     for (const SThresholdChange& c : timeline_.Changes()) {
         // Changes made after stepping back, still ahead, change nothing on screen.
         if (c.from > step + 1) continue;
-        command += " --change " + std::to_string(c.from) + ":" + Threshold(c.threshold[0]);
-        if (c.threshold[1] != c.threshold[0]) command += "," + Threshold(c.threshold[1]);
+        command += " " + ChangeOption(c);
     }
     command += step > 0 ? " --pause-at " + std::to_string(step) : std::string(" --paused");
     return command;

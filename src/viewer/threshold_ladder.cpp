@@ -49,11 +49,3 @@ std::string CThresholdLadder::Describe(double threshold) const {
     return text;
 }
 
-std::string ShortestNumber(double value) {
-    char text[32];
-    for (int digits = 1; digits <= 17; ++digits) {
-        std::snprintf(text, sizeof text, "%.*g", digits, value);
-        if (std::strtod(text, nullptr) == value) return text;
-    }
-    return text;
-}

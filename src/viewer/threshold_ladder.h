@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "model_options.h"
+
 struct SRatio {
     int k = 0;  // in lowest terms, 0 <= k <= m
     int m = 1;
@@ -41,5 +43,3 @@ private:
     std::vector<SRatio> ratios_;  // every distinct ratio, ascending, from 0/1 to 1/1
 };
 
-// The shortest decimal text that reads back as exactly value.
-std::string ShortestNumber(double value);

@@ -40,23 +40,6 @@ double EffectiveThreshold(double t, int neighbours) {
 
 }  // namespace
 
-std::string ShortNumber(double value) {
-    // Whole numbers as such ("50", not "5e+01").
-    if (std::fabs(value) < 1e15 && value == std::floor(value)) {
-        char text[40];
-        std::snprintf(text, sizeof text, "%.0f", value);
-        return text;
-    }
-    for (int digits = 1; digits <= 17; ++digits) {
-        char text[40];
-        std::snprintf(text, sizeof text, "%.*g", digits, value);
-        if (std::strtod(text, nullptr) == value) return text;
-    }
-    char text[40];
-    std::snprintf(text, sizeof text, "%.17g", value);
-    return text;
-}
-
 std::vector<std::string> ExpandList(const std::string& option, const std::string& text, bool numeric) {
     if (text.empty()) Bad(option, "the list is empty");
     if (text.find(':') == std::string::npos) {
@@ -85,7 +68,7 @@ std::vector<std::string> ExpandList(const std::string& option, const std::string
         if (k == steps && std::fabs(v - to) <= 1e-9 * std::max(1.0, std::fabs(step))) v = to;
         char rounded[40];
         std::snprintf(rounded, sizeof rounded, "%.12g", v);
-        values.push_back(ShortNumber(std::strtod(rounded, nullptr)));
+        values.push_back(ShortestNumber(std::strtod(rounded, nullptr)));
     }
     return values;
 }

@@ -57,6 +57,3 @@ std::vector<std::string> ExpandList(const std::string& option, const std::string
 // to the same number of empty cells, ...), as warnings for a person.
 std::vector<std::string> SameModelWarnings(const SSweepPlan& plan);
 
-// The CSV's text for one parameter value: the shortest decimal that reads back as
-// the same double.
-std::string ShortNumber(double value);

@@ -18,7 +18,7 @@ constexpr double TOP = 60;
 
 constexpr const char* CURVE_COLOUR = "#1f77b4";
 
-std::string Num(double v) { return ShortNumber(v); }
+std::string Num(double v) { return ShortestNumber(v); }
 
 struct SPanel {
     int metric;

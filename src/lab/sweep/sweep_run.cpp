@@ -64,17 +64,17 @@ bool RunSweepRun(CWorld& world, std::uint32_t seed, std::int64_t maxSteps, const
 
 std::string FiguresText(const SRunFigures& f) {
     return std::to_string(f.steps) + "," + std::to_string(f.moves) + "," + std::to_string(f.converged) + "," +
-           ShortNumber(f.likenessPercent) + "," + ShortNumber(f.unhappyPercent) + "," +
-           ShortNumber(f.interfaceDensity) + "," + std::to_string(f.clusters) + "," +
-           ShortNumber(f.meanClusterSize) + "," + ShortNumber(f.largestClusterShare);
+           ShortestNumber(f.likenessPercent) + "," + ShortestNumber(f.unhappyPercent) + "," +
+           ShortestNumber(f.interfaceDensity) + "," + std::to_string(f.clusters) + "," +
+           ShortestNumber(f.meanClusterSize) + "," + ShortestNumber(f.largestClusterShare);
 }
 
 std::string FormatSweepRow(const SSweepRow& r) {
     const SWorldParams& p = r.params;
     return std::to_string(r.run) + "," + std::to_string(r.point) + "," + std::to_string(r.replicate) + "," +
            std::to_string(r.seed) + "," + std::to_string(r.maxSteps) + "," + std::to_string(p.width) + "," +
-           std::to_string(p.height) + "," + ShortNumber(p.vacancy) + "," + ShortNumber(p.share) + "," +
-           ShortNumber(p.threshold[0]) + "," + ShortNumber(p.threshold[1]) + "," +
+           std::to_string(p.height) + "," + ShortestNumber(p.vacancy) + "," + ShortestNumber(p.share) + "," +
+           ShortestNumber(p.threshold[0]) + "," + ShortestNumber(p.threshold[1]) + "," +
            NeighbourhoodName(p.neighbourhood) + "," + std::to_string(p.radius) + "," + (p.wrap ? "1" : "0") +
            "," + RuleName(p.rule) + "," + DrawsName(p.draws) + "," + FiguresText(r.figures);
 }

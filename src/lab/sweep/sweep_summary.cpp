@@ -78,14 +78,14 @@ void WriteSummaryCsv(FILE* out, const std::vector<SPointSummary>& points) {
     for (const SPointSummary& s : points) {
         const SWorldParams& p = s.params;
         std::string row = std::to_string(s.point) + "," + std::to_string(p.width) + "," + std::to_string(p.height) +
-                          "," + ShortNumber(p.vacancy) + "," + ShortNumber(p.share) + "," +
-                          ShortNumber(p.threshold[0]) + "," + ShortNumber(p.threshold[1]) + "," +
+                          "," + ShortestNumber(p.vacancy) + "," + ShortestNumber(p.share) + "," +
+                          ShortestNumber(p.threshold[0]) + "," + ShortestNumber(p.threshold[1]) + "," +
                           NeighbourhoodName(p.neighbourhood) + "," + std::to_string(p.radius) + "," +
                           (p.wrap ? "1" : "0") + "," + RuleName(p.rule) + "," + DrawsName(p.draws) + "," +
-                          std::to_string(s.runs) + "," + ShortNumber(static_cast<double>(s.converged) / s.runs);
+                          std::to_string(s.runs) + "," + ShortestNumber(static_cast<double>(s.converged) / s.runs);
         for (const SMetricStats& st : s.stats)
-            row += "," + ShortNumber(st.mean) + "," + ShortNumber(st.sd) + "," + ShortNumber(st.low) + "," +
-                   ShortNumber(st.high);
+            row += "," + ShortestNumber(st.mean) + "," + ShortestNumber(st.sd) + "," + ShortestNumber(st.low) + "," +
+                   ShortestNumber(st.high);
         std::fputs(row.c_str(), out);
         std::fputc('\n', out);
     }
