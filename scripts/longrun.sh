@@ -50,15 +50,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display and writes its number to descriptor 3 once it listens.
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$tmp/display" ] && break
-  sleep 0.1
-done
-[ -s "$tmp/display" ] || { echo "longrun: Xvfb did not start"; cat "$tmp/xvfb.log"; exit 2; }
-display=:$(head -n 1 "$tmp/display")
+# shellcheck source=scripts/xvfb.sh
+source scripts/xvfb.sh
+start_xvfb longrun 640x480x24 "$tmp"
 
 # The wall clock stands still at the start second, so srand(time(NULL)) gets it
 # whatever the start-up takes; the monotonic clock that SDL sleeps and counts

@@ -42,15 +42,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display and writes its number to descriptor 3 once it listens.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$tmp/display" ] && break
-  sleep 0.1
-done
-[ -s "$tmp/display" ] || { echo "viewer_cpu: Xvfb did not start"; cat "$tmp/xvfb.log"; exit 2; }
-display=:$(head -n 1 "$tmp/display")
+# shellcheck source=scripts/xvfb.sh
+source scripts/xvfb.sh
+start_xvfb viewer_cpu 1280x1024x24 "$tmp"
 
 ticks=$(getconf CLK_TCK)
 # CPU ticks (user + system) of a process.

@@ -57,10 +57,10 @@ inline CWorld WorldOf(const Picture& rows, const SWorldParams& p = {}) {
 
 inline std::string Where(int x, int y) { return "cell (" + std::to_string(x) + ", " + std::to_string(y) + ")"; }
 
-// Neighbour counts of one cell straight from the definition: every offset in
+// Every neighbour of cell (x, y) straight from the definition: every offset in
 // the block (or diamond), wrapped or dropped at the edges.
-inline std::array<int, 2> PlainCountAt(const SWorldParams& p, const std::vector<std::uint8_t>& kinds, int x, int y) {
-    std::array<int, 2> count = {0, 0};
+inline std::vector<std::size_t> PlainNeighbours(const SWorldParams& p, int x, int y) {
+    std::vector<std::size_t> out;
     const int r = p.radius;
     for (int dy = -r; dy <= r; ++dy)
         for (int dx = -r; dx <= r; ++dx) {
@@ -73,9 +73,21 @@ inline std::array<int, 2> PlainCountAt(const SWorldParams& p, const std::vector<
             } else if (nx < 0 || nx >= p.width || ny < 0 || ny >= p.height) {
                 continue;
             }
-            const int kind = kinds[static_cast<std::size_t>(ny * p.width + nx)];
-            if (kind != 0) ++count[static_cast<std::size_t>(kind - 1)];
+            out.push_back(static_cast<std::size_t>(ny * p.width + nx));
         }
+    return out;
+}
+
+// The same for cell index i (row-major).
+inline std::vector<std::size_t> PlainNeighbours(const SWorldParams& p, std::size_t i) {
+    return PlainNeighbours(p, static_cast<int>(i) % p.width, static_cast<int>(i) / p.width);
+}
+
+// Neighbour counts of one cell from the definition.
+inline std::array<int, 2> PlainCountAt(const SWorldParams& p, const std::vector<std::uint8_t>& kinds, int x, int y) {
+    std::array<int, 2> count = {0, 0};
+    for (const std::size_t n : PlainNeighbours(p, x, y))
+        if (kinds[n] != 0) ++count[static_cast<std::size_t>(kinds[n] - 1)];
     return count;
 }
 

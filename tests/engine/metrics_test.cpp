@@ -15,6 +15,7 @@
 
 namespace {
 
+using engine_test::PlainNeighbours;
 using engine_test::Picture;
 using engine_test::WorldOf;
 
@@ -118,27 +119,6 @@ TEST(MetricsTest, LargerRadiusReachesAcrossAGap) {
     EXPECT_GT(radiusTwo.interfaceDensity, 0.0);
     EXPECT_EQ(radiusOne.clusters, 2);
     EXPECT_EQ(radiusTwo.clusters, 2);
-}
-
-// Every neighbour of cell i by the definition, for the flood fill below.
-std::vector<std::size_t> PlainNeighbours(const SWorldParams& p, std::size_t i) {
-    std::vector<std::size_t> out;
-    const int x = static_cast<int>(i) % p.width, y = static_cast<int>(i) / p.width;
-    for (int dy = -p.radius; dy <= p.radius; ++dy)
-        for (int dx = -p.radius; dx <= p.radius; ++dx) {
-            if ((dx == 0 && dy == 0) ||
-                (p.neighbourhood == ENeighbourhood::VonNeumann && std::abs(dx) + std::abs(dy) > p.radius))
-                continue;
-            int nx = x + dx, ny = y + dy;
-            if (p.wrap) {
-                nx = (nx + p.width) % p.width;
-                ny = (ny + p.height) % p.height;
-            } else if (nx < 0 || nx >= p.width || ny < 0 || ny >= p.height) {
-                continue;
-            }
-            out.push_back(static_cast<std::size_t>(ny * p.width + nx));
-        }
-    return out;
 }
 
 TEST(MetricsTest, AgreeWithAPlainFloodFillOnSeededWorlds) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "canvas_buffer.h"
 #include "fake_sdl.h"
 #include "text.h"
 
@@ -76,18 +77,6 @@ TEST_F(FontTest, CloseReleasesTheFontThenSdlTtfOnce) {
     EXPECT_FALSE(font.IsOpen());
 }
 
-// A canvas over a vector, as the lab's pictures make one.
-struct SBuffer {
-    SBuffer(int w, int h, CColor fill) : pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), fill) {
-        canvas.width = w;
-        canvas.height = h;
-        canvas.pixels = pixels.data();
-    }
-    ~SBuffer() { canvas.pixels = nullptr; }
-    std::vector<CColor> pixels;
-    CCanvas canvas;
-};
-
 CCoverage Mask(int w, int h, std::vector<std::uint8_t> alpha) {
     CCoverage mask;
     mask.width = w;
@@ -97,7 +86,7 @@ CCoverage Mask(int w, int h, std::vector<std::uint8_t> alpha) {
 }
 
 TEST(DrawCoverageTest, BlendsInProportionToCoverage) {
-    SBuffer buffer(3, 1, CColor(0, 100, 200, 255));
+    SCanvasBuffer buffer(3, 1, CColor(0, 100, 200, 255));
     DrawCoverage(buffer.canvas, 0, 0, Mask(3, 1, {0, 255, 128}), CColor(255, 255, 0, 255), SClip{0, 0, 3, 1});
     EXPECT_EQ(buffer.canvas.GetPixel(0, 0).Word(), CColor(0, 100, 200, 255).Word());
     EXPECT_EQ(buffer.canvas.GetPixel(1, 0).Word(), CColor(255, 255, 0, 255).Word());
@@ -122,7 +111,7 @@ TEST(DrawCoverageTest, StaysInsideTheClipAndTheCanvas) {
         {"clip outside", 0, 0, SClip{10, 10, 5, 5}, {}},
     };
     for (const auto& c : cases) {
-        SBuffer buffer(6, 6, back);
+        SCanvasBuffer buffer(6, 6, back);
         DrawCoverage(buffer.canvas, c.x, c.y, Mask(5, 5, full), ink, c.clip);
         std::vector<std::pair<int, int>> inked;
         for (int y = 0; y < 6; ++y)

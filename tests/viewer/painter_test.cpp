@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "canvas_buffer.h"
 #include "frame.h"
 #include "painter.h"
 #include "picture.h"
@@ -12,18 +13,6 @@
 namespace {
 
 constexpr CColor MARK{1, 2, 3, 255};
-
-// A canvas over a vector, as the lab's pictures make one: no window.
-struct SBuffer {
-    SBuffer(int w, int h) : pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), MARK) {
-        canvas.width = w;
-        canvas.height = h;
-        canvas.pixels = pixels.data();
-    }
-    ~SBuffer() { canvas.pixels = nullptr; }
-    std::vector<CColor> pixels;
-    CCanvas canvas;
-};
 
 CWorld SeededWorld(int cols, int rows) {
     SWorldParams params;
@@ -41,7 +30,7 @@ TEST(PainterTest, APitchedGridIsTheLabsPictureAtItsPlace) {
         const CWorld world = SeededWorld(40, 30);
         CPicture expected(40, 30, pitch);
         expected.Draw(world);
-        SBuffer buffer(40 * pitch + 20, 30 * pitch + 10);
+        SCanvasBuffer buffer(40 * pitch + 20, 30 * pitch + 10, MARK);
         SGridGeometry grid;
         grid.pitch = pitch;
         grid.gutter = GutterFor(pitch);
@@ -67,7 +56,7 @@ TEST(PainterTest, BlocksOfCellsShowTheirMeanColour) {
                    1, 1, 0, 0, 2,  //
                    2, 2, 2, 1, 1,  //
                    0, 0, 0, 0, 0});
-    SBuffer buffer(4, 3);
+    SCanvasBuffer buffer(4, 3, MARK);
     SGridGeometry grid;
     grid.cellsPerPixel = 2;
     grid.rect = SRect{0, 0, 3, 2};
@@ -97,7 +86,7 @@ TEST(PainterTest, AGridLargerThanTheCanvasIsCutAtItsEdges) {
     // A window made smaller than its minimum by hand: whatever fits is drawn,
     // nothing outside is touched (the sanitizer build would see it).
     const CWorld world = SeededWorld(40, 40);
-    SBuffer buffer(100, 60);
+    SCanvasBuffer buffer(100, 60, MARK);
     SGridGeometry grid;
     grid.pitch = 12;
     grid.gutter = 2;
@@ -110,7 +99,7 @@ TEST(PainterTest, AGridLargerThanTheCanvasIsCutAtItsEdges) {
 }
 
 TEST(PainterTest, TheChartPlotsBothFiguresOverTheStepsAndMarksChanges) {
-    SBuffer buffer(110, 60);
+    SCanvasBuffer buffer(110, 60, MARK);
     const SRect plot{5, 5, 101, 51};  // 100 pixels of steps, 50 of percent
     CChartSeries series;
     series.Record(0, 50, 100);

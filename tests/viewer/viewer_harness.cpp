@@ -12,22 +12,6 @@
 
 namespace {
 
-XID Search(Display* display, Window window, const std::string& prefix, const std::string& pid) {
-    const std::string title = WindowTitle(display, window);
-    if (title.compare(0, prefix.size(), prefix) == 0 &&
-        WindowProperty(display, window, XInternAtom(display, "_NET_WM_PID", False)) == pid)
-        return window;
-    Window root;
-    Window parent;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) return 0;
-    XID found = 0;
-    for (unsigned int i = 0; i < count && found == 0; ++i) found = Search(display, children[i], prefix, pid);
-    if (children != nullptr) XFree(children);
-    return found;
-}
-
 bool Sent(Display* display, const char* what, std::string* error) {
     XSync(display, False);
     const std::string xError = TakeLastXError();
@@ -46,11 +30,8 @@ std::string WindowTitle(Display* display, XID window) {
 }
 
 XID FindWindowByTitle(Display* display, const std::string& prefix, pid_t pid) {
-    const XID found = Search(display, DefaultRootWindow(display), prefix, std::to_string(pid));
-    // Other clients' windows may vanish mid-search; their errors mean nothing.
-    XSync(display, False);
-    TakeLastXError();
-    return found;
+    return FindWindowOf(display, pid,
+                        [&](XID window) { return WindowTitle(display, window).compare(0, prefix.size(), prefix) == 0; });
 }
 
 bool PressKey(Display* display, XID window, KeySym key, bool shift, std::string* error) {

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 extern char** environ;
@@ -78,12 +79,9 @@ int RecordXError(Display* display, XErrorEvent* event) {
     return 0;
 }
 
-XID FindIn(Display* display, Window window, const std::string& title, const std::string& pid) {
-    const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
+XID FindIn(Display* display, Window window, const std::string& pid, const std::function<bool(XID)>& accepts) {
     const Atom netPid = XInternAtom(display, "_NET_WM_PID", False);
-    const bool titled = WindowProperty(display, window, XA_WM_NAME) == title ||
-                        WindowProperty(display, window, netName) == title;
-    if (titled && WindowProperty(display, window, netPid) == pid) return window;
+    if (WindowProperty(display, window, netPid) == pid && accepts(window)) return window;
 
     Window root;
     Window parent;
@@ -92,7 +90,7 @@ XID FindIn(Display* display, Window window, const std::string& title, const std:
     if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) return 0;
     XID found = 0;
     for (unsigned int i = 0; i < count && found == 0; ++i)
-        found = FindIn(display, children[i], title, pid);
+        found = FindIn(display, children[i], pid, accepts);
     if (children != nullptr) XFree(children);
     return found;
 }
@@ -450,11 +448,19 @@ void ForgetXErrors(Display* display) {
 
 }  // namespace
 
-XID FindWindow(Display* display, const std::string& title, pid_t pid) {
-    const XID window = FindIn(display, DefaultRootWindow(display), title, std::to_string(pid));
+XID FindWindowOf(Display* display, pid_t pid, const std::function<bool(XID)>& accepts) {
+    const XID window = FindIn(display, DefaultRootWindow(display), std::to_string(pid), accepts);
     // Windows of other clients may vanish between listing and reading them.
     ForgetXErrors(display);
     return window;
+}
+
+XID FindWindow(Display* display, const std::string& title, pid_t pid) {
+    const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
+    return FindWindowOf(display, pid, [&](XID window) {
+        return WindowProperty(display, window, XA_WM_NAME) == title ||
+               WindowProperty(display, window, netName) == title;
+    });
 }
 
 XID WaitForWindow(Display* display, const std::string& title, pid_t pid, int timeoutMs) {

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -118,8 +119,10 @@ EnvironmentVars FrozenClock(std::time_t second);
 // display and the frozen clock.
 EnvironmentVars WindowProgramEnvironment(const CXServer& server, std::time_t second);
 
-// Searches the window tree for a window titled title that belongs to process
-// pid (_NET_WM_PID); 0 when there is none yet.
+// Searches the window tree, depth first, for a window of process pid
+// (_NET_WM_PID) that accepts takes; 0 when there is none yet.
+XID FindWindowOf(Display* display, pid_t pid, const std::function<bool(XID)>& accepts);
+// The same for a window titled title (WM_NAME or _NET_WM_NAME).
 XID FindWindow(Display* display, const std::string& title, pid_t pid);
 // Calls FindWindow until the same window has been there for half a second, or
 // timeoutMs have passed (then the latest found, or 0). The wait skips the
