@@ -7,11 +7,16 @@
 #include <malloc.h>
 #endif
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <numeric>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "world.h"
 
@@ -68,6 +73,33 @@ void BM_IndexedAttempts1000(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_IndexedAttempts1000);
+
+// The machine's side of the 1000 x 1000 figure: the time of one load that
+// misses, through a buffer of the given megabytes (a world of a million cells
+// holds 8 MB of cells and some 4 MB of lists). Each load's address comes from
+// the one before, in a random cycle over every cache line, so no load can
+// start early. The figure is the counter ns_per_load; no budget, since it is
+// the host's, but the attempts a second follow it.
+void BM_MemoryLatency(benchmark::State& state) {
+    constexpr std::size_t LINE = 64 / sizeof(std::uint32_t);
+    const std::size_t lines = static_cast<std::size_t>(state.range(0)) * (1 << 20) / 64;
+    std::vector<std::uint32_t> order(lines);
+    std::iota(order.begin(), order.end(), 0u);
+    std::shuffle(order.begin(), order.end(), std::mt19937(1));
+    std::vector<std::uint32_t> next(lines * LINE);
+    for (std::size_t i = 0; i < lines; ++i)
+        next[order[i] * LINE] = static_cast<std::uint32_t>(order[(i + 1) % lines] * LINE);
+    constexpr int LOADS = 1 << 16;
+    std::uint32_t at = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        for (int k = 0; k < LOADS; ++k) at = next[at];
+        benchmark::DoNotOptimize(at);
+    }
+    const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - start;
+    state.counters["ns_per_load"] = spent.count() / (static_cast<double>(state.iterations()) * LOADS);
+}
+BENCHMARK(BM_MemoryLatency)->Arg(4)->Arg(8)->Arg(128);
 
 // Kilobytes of a /proc/self/status line ("VmRSS:", "VmHWM:"), or -1.
 long StatusKilobytes(const char* field) {
