@@ -441,6 +441,34 @@ void CWorld::PrefetchDestination(int ahead) {
     if (near >= 0) PrefetchAround(empties_[emptyRange_.Modulo()(static_cast<std::uint32_t>(near))]);
 }
 
+// A step's mover starts the chain of loads that its move waits on: its place
+// in the unhappy list, then its rows, each a miss in a large world. Its draw is
+// known steps ahead, but not the length of the list it picks from, which this
+// step's move may change. So the rows of the next step's mover are fetched
+// for the two likeliest lengths, the list's length now (a step that moves
+// nobody) and one less (the mover leaves the list and no neighbour's verdict
+// flips), nine steps in ten between them at 1000 x 1000; and the list places
+// of the mover after it for the same two lengths, so that those rows can be
+// fetched in turn a step later without waiting. A wrong guess costs a fetch,
+// never a result. A third length, or rows two steps ahead, measured no faster.
+void CWorld::PrefetchMovers() {
+    const auto size = static_cast<std::uint32_t>(unhappy_.size());
+    const int next = random_.Peek(1);
+    const int after = random_.Peek(3);
+    for (std::uint32_t length = size; length + 2 > size && length > 0; --length) {
+        if (next >= 0) {
+            const std::size_t at = static_cast<std::uint32_t>(next) % length;
+            Prefetch(&unhappyKinds_[at]);
+            PrefetchAround(unhappy_[at]);
+        }
+        if (after >= 0) {
+            const std::size_t at = static_cast<std::uint32_t>(after) % length;
+            Prefetch(&unhappy_[at]);
+            Prefetch(&unhappyKinds_[at]);
+        }
+    }
+}
+
 // The window's attempt: destination first, then the mover, judged at the
 // destination while it still stands in its old cell.
 template <EDraws D, typename Grid>
@@ -454,20 +482,13 @@ int CWorld::StepWindow(const Grid& grid) {
         mover = unhappy_[pick];
         kind = unhappyKinds_[pick];
         if (prefetch_) {
-            // What a move would touch: the mover's rows, and the last agent in
-            // the unhappy list, which takes the mover's place there. And the
-            // next step's mover in the list as it is now, which it still is
-            // after a step that moves nobody (two in five): the list is too
-            // large for the second-level cache, and its mover starts the
-            // chain of loads that a step waits on.
+            // What a move would touch: the mover's rows (fetched a step ago
+            // when the guess below was right), and the last agent in the
+            // unhappy list, which takes the mover's place there. Then the
+            // coming steps' movers.
             PrefetchAround(mover);
             Prefetch(&cells_[static_cast<std::size_t>(unhappy_.back())]);
-            const int next = random_.Peek(1);
-            if (next >= 0) {
-                const std::size_t at = static_cast<std::uint32_t>(next) % static_cast<std::uint32_t>(unhappy_.size());
-                Prefetch(&unhappy_[at]);
-                Prefetch(&unhappyKinds_[at]);
-            }
+            PrefetchMovers();
         }
     } else {
         destination = DrawEmpty<D>(grid);
