@@ -76,7 +76,7 @@ BENCHMARK(BM_IndexedAttempts1000);
 
 // The machine's side of the 1000 x 1000 figure: the time of one load that
 // misses, through a buffer of the given megabytes (a world of a million cells
-// holds 8 MB of cells and some 4 MB of lists). Each load's address comes from
+// holds 8 MB of cells and about 1 MB of lists). Each load's address comes from
 // the one before, in a random cycle over every cache line, so no load can
 // start early. The figure is the counter ns_per_load; no budget, since it is
 // the host's, but the attempts a second follow it.

@@ -451,7 +451,7 @@ void CWorld::PrefetchDestination(int ahead) {
 // of the mover after it for the same two lengths, so that those rows can be
 // fetched in turn a step later without waiting. A wrong guess costs a fetch,
 // never a result. A third length, or rows two steps ahead, measured no faster.
-void CWorld::PrefetchMovers() {
+void CWorld::PrefetchMovers() const {
     const auto size = static_cast<std::uint32_t>(unhappy_.size());
     const int next = random_.Peek(1);
     const int after = random_.Peek(3);

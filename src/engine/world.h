@@ -139,7 +139,7 @@ private:
     void PlaceAgents(const Grid& grid);
     void PrefetchAround(int i) const;
     void PrefetchDestination(int ahead);
-    void PrefetchMovers();
+    void PrefetchMovers() const;
     bool ContentAfterMove(int destination, int mover) const;
     bool Adjacent(int a, int b) const;
     template <int N, typename F>
