@@ -3,14 +3,19 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build run test clean lab bench screenshot phase scaling
+.PHONY: deps configure build run test clean lab bench screenshot phase scaling
 
 deps:
 	@bash scripts/install-deps.sh
 
-build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(BUILD) -j $(JOBS)
+# One configuration of build/ for running and for testing, so that neither
+# rebuilds the other's work.
+configure: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DHALVARINE_WERROR=ON
+
+# The two programs only; make test builds the rest.
+build: configure
+	cmake --build $(BUILD) -j $(JOBS) --target halvarine halvarine-lab
 
 run: build
 	./$(BUILD)/halvarine
@@ -23,7 +28,7 @@ lab: build
 	./$(BUILD)/halvarine-lab ensemble --from "$(LAB_START)" --count 1000 --plot docs/lab/ensemble.svg
 
 # Phase diagrams (threshold x vacancy) at the window's size and at 100 x 100, and
-# the rules side by side at 30 % wanted, into docs/sweep (README, Sweep).
+# the rules side by side at 30 % wanted, into docs/sweep (docs/results.md).
 PHASE_THRESHOLDS ?= 0.05:0.8:0.05
 PHASE_VACANCIES ?= 0.02,0.05,0.1,0.2,0.3
 phase: build
@@ -38,26 +43,27 @@ phase: build
 	  --runs 10 --max-steps 2000000 --csv docs/sweep/rules.csv --summary docs/sweep/rules-points.csv \
 	  --plot docs/sweep/rules.svg
 
-test: deps
-	bash scripts/test.sh
+test: configure
+	BUILD=$(BUILD) bash scripts/test.sh
 
 # Remakes docs/screenshot.png: the window mid-run in a private Xvfb, checked
 # against the model's grid before it is saved.
-screenshot: build
+screenshot: configure
+	cmake --build $(BUILD) -j $(JOBS) --target halvarine_screenshot
 	./$(BUILD)/tests/window/halvarine_screenshot docs/screenshot.png
 
 # Release benchmarks in build-bench: the Google Benchmark table, then each
-# figure against its budget; fails when one is missed (README, Performance).
+# figure against its budget; fails when one is missed (docs/performance.md).
 BENCH_ARGS ?= --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
 bench: deps
-	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DHALVARINE_TESTS=OFF
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DHALVARINE_TESTS=OFF -DHALVARINE_BENCH=ON
 	cmake --build build-bench -j $(JOBS) --target halvarine_bench
 	./build-bench/halvarine_bench $(BENCH_ARGS)
 
 # Steps, moves and seconds to convergence against grid side (50 to 2000) for
 # the window's rule and the random rule: docs/engine/scaling.md, .csv and .svg.
 scaling: deps
-	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DHALVARINE_TESTS=OFF
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DHALVARINE_TESTS=OFF -DHALVARINE_BENCH=ON
 	cmake --build build-bench -j $(JOBS) --target halvarine_scaling
 	./build-bench/halvarine_scaling docs/engine
 

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "frame.h"
-#include "model.h"
-#include "offscreen.h"
+#include "app/frame.h"
+#include "model/model.h"
+#include "bench/offscreen.h"
 
 namespace {
 

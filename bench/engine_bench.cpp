@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "world.h"
+#include "engine/world.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "frame.h"
-#include "model.h"
-#include "offscreen.h"
-#include "plain_evaluation.h"
+#include "app/frame.h"
+#include "model/model.h"
+#include "bench/offscreen.h"
+#include "model/plain_evaluation.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "canvas.h"
+#include "gfx/canvas.h"
 
 class OffscreenCanvas {
 public:

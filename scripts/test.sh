@@ -1,21 +1,55 @@
 #!/usr/bin/env bash
-# The whole test suite: a warning-free Release build and its tests, then the same
-# tests built with AddressSanitizer and UndefinedBehaviorSanitizer.
+# The whole test suite: the layer check, a warning-free Release build and its
+# tests, then the same tests built with AddressSanitizer and
+# UndefinedBehaviorSanitizer (at -O1, every world checked after every step).
+#
+# The real-window tests (label "window") mostly wait on a private X server, so
+# they run beside the CPU-bound work instead of taking its slots: the Release
+# tree's beside its other tests and the sanitizer build, the sanitizer tree's
+# beside its other tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+build=${BUILD:-build}
 jobs=$(nproc)
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
 
-run_suite() {
-  local dir=$1; shift
-  cmake -S . -B "$dir" -DHALVARINE_WERROR=ON "$@"
-  cmake --build "$dir" -j "$jobs"
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+# Starts a tree's window tests in the background; window_pid names them.
+start_window_tests() {
+  local dir=$1
+  ctest --test-dir "$dir" -L window -j "$jobs" --output-on-failure >"$logs/$dir.window" 2>&1 &
+  window_pid=$!
+}
+# Waits for them and shows what they printed; fails when they did.
+finish_window_tests() {
+  local dir=$1 status=0
+  wait "$window_pid" || status=$?
+  echo "== $dir: real-window tests"
+  cat "$logs/$dir.window"
+  return "$status"
 }
 
-echo "== Release build"
-run_suite build -DCMAKE_BUILD_TYPE=Release
-echo "== Sanitizer build"
+echo "== Layers"
+bash scripts/check-layers.sh
+
+echo "== Release build ($build)"
+[ -f "$build/CMakeCache.txt" ] || make --no-print-directory configure BUILD="$build"
+cmake --build "$build" -j "$jobs"
+start_window_tests "$build"
+release_window=$window_pid
+ctest --test-dir "$build" -LE window -j "$jobs" --output-on-failure
+
+echo "== Sanitizer build (build-asan)"
+cmake -S . -B build-asan -DHALVARINE_WERROR=ON -DHALVARINE_SANITIZE=ON \
+  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1"
+cmake --build build-asan -j "$jobs"
+window_pid=$release_window
+finish_window_tests "$build"
+
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export LSAN_OPTIONS=suppressions=$PWD/tests/sanitizer/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DHALVARINE_SANITIZE=ON
+start_window_tests build-asan
+ctest --test-dir build-asan -LE window -j "$jobs" --output-on-failure
+finish_window_tests build-asan
+echo "== All tests passed"

@@ -1,6 +1,6 @@
-#include "frame.h"
+#include "app/frame.h"
 
-#include "../gfx/input.h"
+#include "gfx/input.h"
 
 void DrawGrid(CCanvas& target, const Palette& palette) {
     for (int y = 0; y < GRID_SIZE; ++y) {

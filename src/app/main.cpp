@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "../gfx/canvas.h"
-#include "../gfx/input.h"
-#include "../model/model.h"
-#include "frame.h"
+#include "gfx/canvas.h"
+#include "gfx/input.h"
+#include "model/model.h"
+#include "app/frame.h"
 
 int main(int, char**) {
     canvas.Init(WINDOW_TITLE, WINDOW_SIZE, WINDOW_SIZE);

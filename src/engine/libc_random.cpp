@@ -1,4 +1,4 @@
-#include "libc_random.h"
+#include "engine/libc_random.h"
 
 #include <mutex>
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "world.h"
+#include "engine/world.h"
 
 struct SMetrics {
     std::int64_t steps = 0;

@@ -1,4 +1,4 @@
-#include "world.h"
+#include "engine/world.h"
 
 #include <algorithm>
 #include <cstdint>

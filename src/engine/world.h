@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "libc_random.h"
-#include "params.h"
+#include "engine/libc_random.h"
+#include "engine/params.h"
 
 // One cell: 8 bytes, so that a 1000 x 1000 world with its lists stays under 16
 // bytes a cell.
@@ -25,6 +25,10 @@ struct SCell {
 };
 
 // The two figures of the window's statistics line.
+// The statistics line, as the window prints it: mean likeness and unhappy
+// share, both in percent.
+constexpr const char* STATISTICS_LINE_FORMAT = "likeness: %f%% unhappy: %f%%\n";
+
 struct SStatistics {
     // Likeness summed over the agents in row order. At the window's settings in
     // single precision, each addition rounded back to float as the window does;

@@ -1,9 +1,9 @@
-#include "canvas.h"
+#include "gfx/canvas.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "sdl.h"
+#include "gfx/sdl.h"
 
 CCanvas canvas;
 

@@ -1,6 +1,6 @@
-#include "events.h"
+#include "gfx/events.h"
 
-#include "sdl.h"
+#include "gfx/sdl.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "input.h"
+#include "gfx/input.h"
 
-#include "sdl.h"
+#include "gfx/sdl.h"
 
 CInput input;
 

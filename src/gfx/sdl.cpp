@@ -1,4 +1,4 @@
-#include "sdl.h"
+#include "gfx/sdl.h"
 
 #include <cstdio>
 #include <cstdlib>

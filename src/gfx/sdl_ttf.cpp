@@ -2,7 +2,7 @@
 // text link SDL_ttf (through halvarine_gfx_ttf).
 #include <SDL_ttf.h>
 
-#include "sdl.h"
+#include "gfx/sdl.h"
 
 void CSDL::TtfInit() {
     if (TTF_Init() != 0) Error("CSDL::TtfInit");

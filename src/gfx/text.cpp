@@ -1,9 +1,9 @@
-#include "text.h"
+#include "gfx/text.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "sdl.h"
+#include "gfx/sdl.h"
 
 void CFont::Open(const char* path, int pointSize) {
     sdl.TtfInit();

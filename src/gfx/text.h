@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "canvas.h"
+#include "gfx/canvas.h"
 
 typedef struct _TTF_Font TTF_Font;
 

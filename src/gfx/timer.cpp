@@ -1,6 +1,6 @@
-#include "timer.h"
+#include "gfx/timer.h"
 
-#include "sdl.h"
+#include "gfx/sdl.h"
 
 void CTimer::Start() { startCount = sdl.GetPerformanceCounter(); }
 

@@ -1,12 +1,12 @@
-#include "view_command.h"
+#include "viewer/view_command.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <ctime>
 
-#include "lab_error.h"
-#include "pace.h"
-#include "start_time.h"
+#include "run/lab_error.h"
+#include "viewer/core/pace.h"
+#include "run/start_time.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "model_options.h"
-#include "view_options.h"
+#include "run/model_options.h"
+#include "viewer/core/view_options.h"
 
 namespace CLI {
 class App;

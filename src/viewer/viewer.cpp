@@ -1,4 +1,4 @@
-#include "viewer.h"
+#include "viewer/viewer.h"
 
 #include <unistd.h>
 
@@ -13,14 +13,14 @@
 #include <unordered_map>
 #include <utility>
 
-#include "canvas.h"
-#include "events.h"
-#include "interrupt.h"
-#include "keymap.h"
-#include "layout.h"
-#include "painter.h"
-#include "session.h"
-#include "text.h"
+#include "gfx/canvas.h"
+#include "gfx/events.h"
+#include "run/interrupt.h"
+#include "viewer/core/keymap.h"
+#include "viewer/core/layout.h"
+#include "viewer/core/painter.h"
+#include "viewer/core/session.h"
+#include "gfx/text.h"
 
 namespace {
 

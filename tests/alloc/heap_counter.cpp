@@ -1,4 +1,4 @@
-#include "heap_counter.h"
+#include "tests/alloc/heap_counter.h"
 
 #include <atomic>
 #include <cerrno>

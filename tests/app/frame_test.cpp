@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "canvas.h"
-#include "fake_sdl.h"
-#include "frame.h"
-#include "input.h"
-#include "model.h"
+#include "gfx/canvas.h"
+#include "tests/fakes/fake_sdl.h"
+#include "app/frame.h"
+#include "gfx/input.h"
+#include "model/model.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "params.h"
-#include "world.h"
+#include "engine/params.h"
+#include "engine/world.h"
 
 // The world names this struct a friend; only the tests define it.
 struct CWorldTestAccess {

@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "libc_random.h"
+#include "engine/libc_random.h"
 
 namespace {
 

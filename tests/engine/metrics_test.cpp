@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "engine_support.h"
-#include "metrics.h"
-#include "params.h"
-#include "world.h"
+#include "tests/engine/engine_support.h"
+#include "engine/metrics.h"
+#include "engine/params.h"
+#include "engine/world.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "model.h"
-#include "params.h"
+#include "model/model.h"
+#include "engine/params.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "engine_support.h"
-#include "model.h"
-#include "params.h"
-#include "world.h"
+#include "tests/engine/engine_support.h"
+#include "model/model.h"
+#include "engine/params.h"
+#include "engine/world.h"
 
 namespace {
 

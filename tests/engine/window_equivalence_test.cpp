@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "model.h"
-#include "params.h"
-#include "world.h"
+#include "model/model.h"
+#include "engine/params.h"
+#include "engine/world.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine_support.h"
-#include "params.h"
-#include "world.h"
+#include "tests/engine/engine_support.h"
+#include "engine/params.h"
+#include "engine/world.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "fake_sdl.h"
+#include "tests/fakes/fake_sdl.h"
 
 #include <SDL_ttf.h>
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "canvas.h"
+#include "gfx/canvas.h"
 
 struct SCanvasBuffer {
     SCanvasBuffer(int w, int h, CColor fill)

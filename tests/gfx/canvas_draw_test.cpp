@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "canvas.h"
-#include "fake_sdl.h"
+#include "gfx/canvas.h"
+#include "tests/fakes/fake_sdl.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "canvas.h"
-#include "fake_sdl.h"
+#include "gfx/canvas.h"
+#include "tests/fakes/fake_sdl.h"
 
 namespace {
 

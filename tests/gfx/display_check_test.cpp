@@ -10,10 +10,10 @@
 #include <optional>
 #include <string>
 
-#include "canvas.h"
-#include "fake_sdl.h"
-#include "fatal_line.h"
-#include "sdl.h"
+#include "gfx/canvas.h"
+#include "tests/fakes/fake_sdl.h"
+#include "tests/gfx/fatal_line.h"
+#include "gfx/sdl.h"
 
 namespace {
 

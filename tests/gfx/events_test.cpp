@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "events.h"
-#include "fake_sdl.h"
+#include "gfx/events.h"
+#include "tests/fakes/fake_sdl.h"
 
 namespace {
 

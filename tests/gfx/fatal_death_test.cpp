@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "canvas.h"
-#include "fake_sdl.h"
-#include "fatal_line.h"
+#include "gfx/canvas.h"
+#include "tests/fakes/fake_sdl.h"
+#include "tests/gfx/fatal_line.h"
 
 // The out-of-memory case asks for an impossible pixel buffer: under
 // AddressSanitizer calloc must then return null, as it does without it.

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "fake_sdl.h"
-#include "input.h"
+#include "tests/fakes/fake_sdl.h"
+#include "gfx/input.h"
 
 namespace {
 

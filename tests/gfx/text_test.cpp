@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "canvas_buffer.h"
-#include "fake_sdl.h"
-#include "text.h"
+#include "tests/gfx/canvas_buffer.h"
+#include "tests/fakes/fake_sdl.h"
+#include "gfx/text.h"
 
 namespace {
 

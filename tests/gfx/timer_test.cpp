@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "fake_sdl.h"
-#include "timer.h"
+#include "tests/fakes/fake_sdl.h"
+#include "gfx/timer.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <string>
 
-#include "canvas.h"
-#include "fake_sdl.h"
-#include "fatal_line.h"
-#include "text.h"
+#include "gfx/canvas.h"
+#include "tests/fakes/fake_sdl.h"
+#include "tests/gfx/fatal_line.h"
+#include "gfx/text.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <thread>
 
-#include "ensemble.h"
-#include "ensemble_summary.h"
-#include "svg_plot.h"
-#include "lab_support.h"
-#include "start_time.h"
+#include "lab/ensemble/ensemble.h"
+#include "output/ensemble_summary.h"
+#include "output/svg_plot.h"
+#include "tests/lab/lab_support.h"
+#include "run/start_time.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <sys/stat.h>
 
-#include "lab_support.h"
-#include "output_file.h"
+#include "tests/lab/lab_support.h"
+#include "output/output_file.h"
 
 namespace {
 

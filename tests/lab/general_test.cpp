@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "ensemble.h"
-#include "frame.h"
-#include "lab_support.h"
-#include "metrics.h"
-#include "world.h"
+#include "lab/ensemble/ensemble.h"
+#include "app/frame.h"
+#include "tests/lab/lab_support.h"
+#include "engine/metrics.h"
+#include "engine/world.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "gif_writer.h"
-#include "lab_support.h"
+#include "output/gif_writer.h"
+#include "tests/lab/lab_support.h"
 
 namespace {
 

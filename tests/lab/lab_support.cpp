@@ -1,4 +1,4 @@
-#include "lab_support.h"
+#include "tests/lab/lab_support.h"
 
 #include <fcntl.h>
 #include <gif_lib.h>

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "model.h"
+#include "model/model.h"
 
 // A fresh folder per test, removed with everything in it afterwards.
 class ScratchTest : public ::testing::Test {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "lab_support.h"
-#include "start_time.h"
+#include "tests/lab/lab_support.h"
+#include "run/start_time.h"
 
 namespace {
 

@@ -16,11 +16,11 @@
 #include <regex>
 #include <thread>
 
-#include "lab_support.h"
-#include "sweep_command.h"
-#include "sweep_plan.h"
-#include "sweep_run.h"
-#include "sweep_summary.h"
+#include "tests/lab/lab_support.h"
+#include "lab/sweep/sweep_command.h"
+#include "lab/sweep/sweep_plan.h"
+#include "lab/sweep/sweep_run.h"
+#include "lab/sweep/sweep_summary.h"
 
 namespace {
 

@@ -29,11 +29,11 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include "frame.h"
-#include "gif_writer.h"
-#include "lab_support.h"
-#include "output_file.h"
-#include "video_writer.h"
+#include "app/frame.h"
+#include "output/gif_writer.h"
+#include "tests/lab/lab_support.h"
+#include "output/output_file.h"
+#include "output/video_writer.h"
 
 namespace {
 

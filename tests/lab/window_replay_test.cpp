@@ -7,8 +7,8 @@
 #include <chrono>
 #include <memory>
 
-#include "harness.h"
-#include "lab_support.h"
+#include "tests/window/harness.h"
+#include "tests/lab/lab_support.h"
 
 namespace {
 

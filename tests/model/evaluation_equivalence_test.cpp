@@ -9,8 +9,8 @@
 #include <cstring>
 #include <random>
 
-#include "model.h"
-#include "plain_evaluation.h"
+#include "model/model.h"
+#include "model/plain_evaluation.h"
 
 namespace {
 

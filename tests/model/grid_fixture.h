@@ -6,7 +6,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "model.h"
+#include "model/model.h"
 
 struct Placement {
     int x, y, code;

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "grid_fixture.h"
-#include "model.h"
-#include "scripted_rand.h"
+#include "tests/model/grid_fixture.h"
+#include "model/model.h"
+#include "tests/model/scripted_rand.h"
 
 namespace {
 

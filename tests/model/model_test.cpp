@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "grid_fixture.h"
-#include "model.h"
+#include "tests/model/grid_fixture.h"
+#include "model/model.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "scripted_rand.h"
+#include "tests/model/scripted_rand.h"
 
 #include <cstddef>
 

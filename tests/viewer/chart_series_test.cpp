@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "chart_series.h"
+#include "viewer/core/chart_series.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Every key the viewer knows, and what a held key does.
 #include <gtest/gtest.h>
 
-#include "keymap.h"
+#include "viewer/core/keymap.h"
 
 namespace {
 

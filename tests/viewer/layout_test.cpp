@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "layout.h"
-#include "picture.h"
+#include "viewer/core/layout.h"
+#include "output/picture.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "pace.h"
+#include "viewer/core/pace.h"
 
 namespace {
 

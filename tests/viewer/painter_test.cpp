@@ -5,10 +5,10 @@
 
 #include <vector>
 
-#include "canvas_buffer.h"
-#include "frame.h"
-#include "painter.h"
-#include "picture.h"
+#include "tests/gfx/canvas_buffer.h"
+#include "app/frame.h"
+#include "viewer/core/painter.h"
+#include "output/picture.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include <vector>
 
-#include "lab_support.h"
-#include "png_save.h"
-#include "viewer_support.h"
+#include "tests/lab/lab_support.h"
+#include "output/png_save.h"
+#include "tests/viewer/viewer_support.h"
 
 namespace {
 

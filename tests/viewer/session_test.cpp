@@ -8,13 +8,13 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "frame.h"
-#include "lab_support.h"
-#include "run_record.h"
-#include "session.h"
-#include "timeline.h"
-#include "view_command.h"
-#include "viewer_support.h"
+#include "app/frame.h"
+#include "tests/lab/lab_support.h"
+#include "run/run_record.h"
+#include "viewer/core/session.h"
+#include "viewer/core/timeline.h"
+#include "viewer/view_command.h"
+#include "tests/viewer/viewer_support.h"
 
 namespace {
 

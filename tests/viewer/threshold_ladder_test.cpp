@@ -8,7 +8,7 @@
 #include <set>
 #include <vector>
 
-#include "threshold_ladder.h"
+#include "viewer/core/threshold_ladder.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "timeline.h"
-#include "world.h"
+#include "viewer/core/timeline.h"
+#include "engine/world.h"
 
 namespace {
 

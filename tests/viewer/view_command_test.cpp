@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <ctime>
 
-#include "lab_error.h"
-#include "view_command.h"
-#include "viewer_support.h"
+#include "run/lab_error.h"
+#include "viewer/view_command.h"
+#include "tests/viewer/viewer_support.h"
 
 namespace {
 

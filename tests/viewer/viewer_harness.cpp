@@ -1,4 +1,4 @@
-#include "viewer_harness.h"
+#include "tests/viewer/viewer_harness.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "harness.h"
+#include "tests/window/harness.h"
 
 typedef unsigned long KeySym;
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "harness.h"
-#include "layout.h"
-#include "viewer_harness.h"
+#include "tests/window/harness.h"
+#include "viewer/core/layout.h"
+#include "tests/viewer/viewer_harness.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "lab_support.h"
-#include "world.h"
+#include "tests/lab/lab_support.h"
+#include "engine/world.h"
 
 // keyword -> text of every tEXt chunk; empty on failure (which fails the test).
 std::map<std::string, std::string> ReadPngTexts(const std::string& path);

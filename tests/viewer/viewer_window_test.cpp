@@ -14,13 +14,13 @@
 #include <memory>
 #include <thread>
 
-#include "frame.h"
-#include "harness.h"
-#include "lab_support.h"
-#include "layout.h"
-#include "viewer_harness.h"
-#include "viewer_support.h"
-#include "world.h"
+#include "app/frame.h"
+#include "tests/window/harness.h"
+#include "tests/lab/lab_support.h"
+#include "viewer/core/layout.h"
+#include "tests/viewer/viewer_harness.h"
+#include "tests/viewer/viewer_support.h"
+#include "engine/world.h"
 
 namespace {
 

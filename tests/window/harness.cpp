@@ -1,4 +1,4 @@
-#include "harness.h"
+#include "tests/window/harness.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

@@ -1,4 +1,4 @@
-#include "model_replay.h"
+#include "tests/window/model_replay.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "harness.h"
-#include "model.h"
+#include "tests/window/harness.h"
+#include "model/model.h"
 
 // Cell codes indexed [x][y], like grid.
 using GridCells = std::array<std::array<std::int32_t, GRID_SIZE>, GRID_SIZE>;

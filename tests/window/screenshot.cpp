@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "harness.h"
-#include "model_replay.h"
+#include "tests/window/harness.h"
+#include "tests/window/model_replay.h"
 
 namespace {
 

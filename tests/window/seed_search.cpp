@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "model_replay.h"
+#include "tests/window/model_replay.h"
 
 int main(int argc, char** argv) {
     const long long first = argc > 1 ? std::atoll(argv[1]) : static_cast<long long>(std::time(nullptr));

@@ -8,8 +8,8 @@
 #include <memory>
 #include <thread>
 
-#include "harness.h"
-#include "model_replay.h"
+#include "tests/window/harness.h"
+#include "tests/window/model_replay.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "sweep_command.h"
+#include "lab/sweep/sweep_command.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,13 +10,13 @@
 #include <memory>
 #include <sstream>
 
-#include "lab_error.h"
-#include "mpi_job.h"
-#include "output_file.h"
-#include "parallel.h"
-#include "progress.h"
-#include "sweep_plot.h"
-#include "sweep_summary.h"
+#include "run/lab_error.h"
+#include "parallel/mpi_job.h"
+#include "output/output_file.h"
+#include "parallel/parallel.h"
+#include "run/progress.h"
+#include "lab/sweep/sweep_plot.h"
+#include "lab/sweep/sweep_summary.h"
 
 #ifndef HALVARINE_VERSION
 #define HALVARINE_VERSION "unknown"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "sweep_plan.h"
+#include "lab/sweep/sweep_plan.h"
 
 struct SSweepOptions {
     SSweepText text;

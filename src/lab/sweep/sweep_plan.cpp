@@ -1,4 +1,4 @@
-#include "sweep_plan.h"
+#include "lab/sweep/sweep_plan.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <map>
 
-#include "lab_error.h"
+#include "run/lab_error.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "model_options.h"
-#include "params.h"
+#include "run/model_options.h"
+#include "engine/params.h"
 
 // The sweep's own options, as given.
 struct SSweepText {

@@ -1,10 +1,10 @@
-#include "sweep_plot.h"
+#include "lab/sweep/sweep_plot.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
-#include "svg_plot.h"
+#include "output/svg_plot.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "sweep_plan.h"
-#include "sweep_summary.h"
+#include "lab/sweep/sweep_plan.h"
+#include "lab/sweep/sweep_summary.h"
 
 // Precondition: one or two options vary.
 void WriteSweepPlot(FILE* out, const SSweepPlan& plan, const std::vector<SPointSummary>& points);

@@ -1,11 +1,11 @@
-#include "sweep_run.h"
+#include "lab/sweep/sweep_run.h"
 
 #include <cerrno>
 #include <cinttypes>
 #include <cstdlib>
 
-#include "model_options.h"
-#include "sweep_plan.h"
+#include "run/model_options.h"
+#include "lab/sweep/sweep_plan.h"
 
 namespace {
 

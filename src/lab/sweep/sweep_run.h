@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "metrics.h"
-#include "params.h"
+#include "engine/metrics.h"
+#include "engine/params.h"
 
 // Plain bytes: the figures cross from worker processes to the first.
 struct SRunFigures {

@@ -1,4 +1,4 @@
-#include "sweep_summary.h"
+#include "lab/sweep/sweep_summary.h"
 
 #include <cmath>
 #include <string>

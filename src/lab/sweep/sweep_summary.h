@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "sweep_plan.h"
-#include "sweep_run.h"
+#include "lab/sweep/sweep_plan.h"
+#include "lab/sweep/sweep_run.h"
 
 constexpr int METRIC_COUNT = 8;
 extern const char* const METRIC_NAMES[METRIC_COUNT];

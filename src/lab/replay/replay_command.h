@@ -1,0 +1,48 @@
+// `halvarine-lab replay`: one start second's run, its lines on standard output
+// and, on request, its table, picture, animation and plot.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/metrics.h"
+#include "engine/params.h"
+#include "run/start_time.h"
+#include "run/threshold_change.h"
+
+constexpr std::int64_t DEFAULT_FRAME_CAP = 100000;
+constexpr int WINDOW_FRAME_CS = 5;  // the window's 50 ms per frame, in GIF hundredths
+
+struct ReplayOptions {
+    Seed seed = 0;
+    SWorldParams params;
+    std::int64_t frames = DEFAULT_FRAME_CAP;  // lines before the run is given up
+    std::int64_t every = 1;                   // lines, rows and GIF pictures: every N-th, and the last
+    int cell = 0;                             // picture pixels per cell; 0 picks one for the grid's size
+    bool metrics = false;                     // metric columns in the CSV, final figures on standard error
+    bool check = false;                       // recount the whole world after every step
+    std::string csv;
+    std::string png;
+    std::int64_t pngFrame = 0;  // 0: the picture the window shows at the end
+    std::string gif;
+    std::string video;  // H.264 in MP4, one frame per kept picture
+    int fps = 20;       // the window's pace, one picture per 50 ms
+    std::string plot;
+    // Thresholds changed during the run, sorted by step (as the viewer plans them).
+    std::vector<SThresholdChange> changes;
+    // A sweep's row to repeat, "FILE:RUN": its parameters, seed and cap replace
+    // the options, and its figures are compared with the run's at the end.
+    std::string fromRow;
+};
+
+// Reads run `run` of a sweep's CSV into options (parameters, seed, cap). Throws
+// CLabError (usage) when the file or the row is not there.
+void LoadSweepRow(ReplayOptions& options);
+
+// Returns the exit status; throws CLabError on bad input or a failed write,
+// having written nothing to standard output and left no file.
+int RunReplay(const ReplayOptions& options);
+
+// The metrics of a run's end as one line for a person.
+std::string DescribeMetrics(const SMetrics& metrics);

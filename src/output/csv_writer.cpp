@@ -1,0 +1,34 @@
+#include "output/csv_writer.h"
+
+#include <cinttypes>
+
+#include "run/start_time.h"
+
+const char* const METRIC_COLUMNS =
+    ",steps,moves,interface_density,clusters,mean_cluster_size,largest_cluster_share";
+
+void WriteMetricFields(FILE* out, const SMetrics& m) {
+    std::fprintf(out, ",%" PRId64 ",%" PRId64 ",%.17g,%" PRId64 ",%.17g,%.17g", m.steps, m.moves,
+                 m.interfaceDensity, m.clusters, m.meanClusterSize, m.largestClusterShare);
+}
+
+void WriteRunCsv(FILE* out, const CRunRecord& record) {
+    std::fprintf(out, "frame,likeness_percent,unhappy_percent,moved%s\n", record.Metrics() ? METRIC_COLUMNS : "");
+    for (const FrameRecord& row : record.frames) {
+        std::fprintf(out, "%" PRId64 ",%f,%f,%d", row.frame, row.pass.LikenessPercent(), row.pass.UnhappyPercent(),
+                     row.moved);
+        if (record.Metrics()) WriteMetricFields(out, row.metrics);
+        std::fputc('\n', out);
+    }
+}
+
+void WriteEnsembleCsv(FILE* out, const std::vector<RunResult>& results, bool metrics) {
+    std::fprintf(out, "second,start_utc,converged,frames,likeness_percent,unhappy_percent%s\n",
+                 metrics ? METRIC_COLUMNS : "");
+    for (const RunResult& row : results) {
+        std::fprintf(out, "%" PRIu32 ",%s,%d,%d,%f,%f", row.seed, FormatUtcDate(row.seed).c_str(),
+                     row.converged ? 1 : 0, row.frames, row.LikenessPercent(), row.UnhappyPercent());
+        if (metrics) WriteMetricFields(out, row.metrics);
+        std::fputc('\n', out);
+    }
+}

@@ -1,0 +1,25 @@
+// The lab's two tables as CSV with a header row. Percentages carry the six
+// decimals of the statistics line, so a row holds exactly the line's numbers;
+// metric columns, when asked for, carry every digit that reads back as the same
+// double.
+#pragma once
+
+#include <cstdio>
+#include <vector>
+
+#include "run/run_result.h"
+#include "run/run_record.h"
+
+// One row per recorded frame: frame, likeness_percent, unhappy_percent, moved
+// (the moves of the frame's step: 0 when it failed, and on the converging frame,
+// which makes none), then the metric columns when the record took metrics.
+void WriteRunCsv(FILE* out, const CRunRecord& record);
+
+// One row per start second, in the order given: second, start_utc, converged,
+// frames (statistics lines, the converging one included), and the last line's
+// likeness_percent and unhappy_percent; then the metric columns when asked for.
+void WriteEnsembleCsv(FILE* out, const std::vector<RunResult>& results, bool metrics = false);
+
+// The metric columns' names and one row's values, each after a comma.
+extern const char* const METRIC_COLUMNS;
+void WriteMetricFields(FILE* out, const SMetrics& metrics);

@@ -1,0 +1,66 @@
+#include "run/progress.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+constexpr int BAR_WIDTH = 40;
+constexpr auto REDRAW_INTERVAL = std::chrono::milliseconds(100);
+constexpr auto LINE_INTERVAL = std::chrono::seconds(5);
+
+std::string Duration(double seconds) {
+    char text[32];
+    if (seconds < 90)
+        std::snprintf(text, sizeof text, "%.0f s", seconds);
+    else if (seconds < 5400)
+        std::snprintf(text, sizeof text, "%.0f min", seconds / 60);
+    else
+        std::snprintf(text, sizeof text, "%.1f h", seconds / 3600);
+    return text;
+}
+
+}  // namespace
+
+CProgress::CProgress(long long total, bool plainLines)
+    : total_(total),
+      bar_(isatty(STDERR_FILENO) != 0),
+      plain_(plainLines && !bar_),
+      start_(std::chrono::steady_clock::now()),
+      last_(start_) {
+    if (bar_) last_ = start_ - REDRAW_INTERVAL;
+}
+
+void CProgress::Update(long long done) {
+    if (!bar_ && !plain_) return;
+    if (first_ < 0) first_ = done;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_ < (bar_ ? std::chrono::duration_cast<std::chrono::steady_clock::duration>(REDRAW_INTERVAL)
+                            : std::chrono::duration_cast<std::chrono::steady_clock::duration>(LINE_INTERVAL)) &&
+        !(bar_ && done == total_))
+        return;
+    last_ = now;
+    const double seconds = std::chrono::duration<double>(now - start_).count();
+    const double rate = seconds > 0 ? static_cast<double>(done - first_) / seconds : 0.0;
+    const std::string left = rate > 0 ? ", about " + Duration(static_cast<double>(total_ - done) / rate) + " left" : "";
+    if (plain_) {
+        std::fprintf(stderr, "halvarine-lab: %lld of %lld runs, %.1f per second%s\n", done, total_, rate,
+                     done < total_ ? left.c_str() : "");
+        std::fflush(stderr);
+        return;
+    }
+    const int filled = total_ > 0 ? static_cast<int>(done * BAR_WIDTH / total_) : 0;
+    const std::string bar = std::string(static_cast<std::size_t>(filled), '#') +
+                            std::string(static_cast<std::size_t>(BAR_WIDTH - filled), '.');
+    std::fprintf(stderr, "\r[%s] %lld/%lld runs, %.0f/s%s ", bar.c_str(), done, total_, rate,
+                 done < total_ ? left.c_str() : "");
+    std::fflush(stderr);
+}
+
+void CProgress::Finish() {
+    if (!bar_) return;
+    std::fprintf(stderr, "\r\033[K");
+    std::fflush(stderr);
+}

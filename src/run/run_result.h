@@ -1,0 +1,32 @@
+// One run reduced to its last statistics line (and, when asked, its metrics):
+// what an ensemble keeps of each start second.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "engine/metrics.h"
+#include "engine/params.h"
+#include "run/start_time.h"
+
+// How one run ended.
+struct RunResult {
+    Seed seed;
+    std::int32_t frames;        // statistics lines, the converging one included
+    std::int32_t converged;     // 1 when the last line shows nobody unhappy
+    double likenessSum;         // of the last line (the window's single-precision sum at its settings)
+    std::int32_t unhappyCount;  // of the last line
+    std::int64_t agents = SWorldParams{}.Agents();
+    bool hasMetrics = false;
+    SMetrics metrics{};  // of the world at the end, when asked for
+
+    double LikenessPercent() const { return likenessSum * 100.0 / static_cast<double>(agents); }
+    double UnhappyPercent() const { return unhappyCount * 100.0 / static_cast<double>(agents); }
+};
+
+// One run of the window's model in this process, without observer.
+RunResult RunOne(Seed seed, int maxFrames);
+// One run of world (its parameters) from seed. With stop given, a run cut
+// short by it returns with interrupted set.
+RunResult RunOne(CWorld& world, Seed seed, std::int64_t maxFrames, bool metrics,
+                 const std::atomic<bool>* stop = nullptr, bool* interrupted = nullptr);

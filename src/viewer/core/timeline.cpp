@@ -1,0 +1,109 @@
+#include "viewer/core/timeline.h"
+
+#include <algorithm>
+#include <cassert>
+#include <utility>
+
+namespace {
+
+// At least this many steps between snapshots; more on large worlds, where a
+// copy costs as much as many steps.
+constexpr std::int64_t MIN_INTERVAL = 32;
+constexpr std::int64_t CELLS_PER_INTERVAL_STEP = 64;
+
+}  // namespace
+
+CTimeline::CTimeline(const SWorldParams& params, std::uint32_t seed, std::vector<SThresholdChange> planned,
+                     std::size_t snapshotBudget)
+    : params_(params),
+      planned_(std::move(planned)),
+      seed_(seed),
+      world_(params),
+      baseInterval_(std::max(MIN_INTERVAL, params.Cells() / CELLS_PER_INTERVAL_STEP)),
+      // The grid and the lists of empty cells and unhappy agents, roughly.
+      snapshotBytes_(static_cast<std::size_t>(params.Cells()) * (sizeof(SCell) + 2 * sizeof(std::int32_t)) + 8192),
+      budget_(snapshotBudget) {
+    std::sort(planned_.begin(), planned_.end(),
+              [](const SThresholdChange& a, const SThresholdChange& b) { return a.from < b.from; });
+    Restart(seed);
+}
+
+void CTimeline::Restart(std::uint32_t seed) {
+    seed_ = seed;
+    changes_ = planned_;
+    world_ = CWorld(params_);
+    world_.Seed(seed);
+    snapshots_.clear();
+    interval_ = baseInterval_;
+    snapshots_.emplace(0, world_);
+    ApplyThresholdChanges(changes_, world_);
+}
+
+void CTimeline::Advance() {
+    world_.Step();
+    const std::int64_t step = world_.Steps();
+    if (step % interval_ == 0 && snapshots_.find(step) == snapshots_.end()) {
+        snapshots_.emplace(step, world_);
+        Thin();
+    }
+    ApplyThresholdChanges(changes_, world_);
+}
+
+void CTimeline::Thin() {
+    if (snapshots_.size() * snapshotBytes_ <= budget_ || snapshots_.size() <= 2) return;
+    // Every other snapshot goes: twice the steps to run again on the way back,
+    // and room for twice as many steps ahead. Step 0 always stays.
+    interval_ *= 2;
+    for (auto it = snapshots_.begin(); it != snapshots_.end();)
+        it = it->first % interval_ == 0 ? std::next(it) : snapshots_.erase(it);
+}
+
+bool CTimeline::Forward() {
+    if (world_.Converged()) return false;
+    Advance();
+    return true;
+}
+
+void CTimeline::Rebuild(std::int64_t step) {
+    auto nearest = snapshots_.upper_bound(step);
+    --nearest;  // step 0 is always there
+    world_ = nearest->second;
+    ApplyThresholdChanges(changes_, world_);
+    while (world_.Steps() < step) {
+        // The world has been at `step` before on this same future, and runs
+        // are deterministic, so it cannot converge on the way.
+        assert(!world_.Converged());
+        Advance();
+    }
+}
+
+bool CTimeline::Back() {
+    if (Step() == 0) return false;
+    Rebuild(Step() - 1);
+    return true;
+}
+
+void CTimeline::ChangeThreshold(double kindOne, double kindTwo) {
+    const std::int64_t step = Step();
+    changes_.erase(std::remove_if(changes_.begin(), changes_.end(),
+                                  [step](const SThresholdChange& c) { return c.from >= step + 1; }),
+                   changes_.end());
+    // The thresholds in force before this step's change, if any.
+    double before[2] = {params_.threshold[0], params_.threshold[1]};
+    for (const SThresholdChange& c : changes_) {
+        before[0] = c.threshold[0];
+        before[1] = c.threshold[1];
+    }
+    if (kindOne != before[0] || kindTwo != before[1]) {
+        SThresholdChange change;
+        change.from = step + 1;
+        change.threshold[0] = kindOne;
+        change.threshold[1] = kindTwo;
+        changes_.push_back(change);
+    }
+    // Snapshots after this step hold the old future.
+    snapshots_.erase(snapshots_.upper_bound(step), snapshots_.end());
+    // Made again from a snapshot rather than set on the world as it stands, so
+    // that the world is exactly the one a later replay of these changes makes.
+    Rebuild(step);
+}
