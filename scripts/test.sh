@@ -39,6 +39,10 @@ start_window_tests "$build"
 release_window=$window_pid
 ctest --test-dir "$build" -LE window -j "$jobs" --output-on-failure
 
+echo "== The window program alone: no lab, tests or benchmarks, so none of their packages (build-window)"
+cmake -S . -B build-window -DCMAKE_BUILD_TYPE=Release -DHALVARINE_WERROR=ON -DHALVARINE_LAB=OFF -DHALVARINE_TESTS=OFF >/dev/null
+cmake --build build-window -j "$jobs" --target halvarine
+
 echo "== Sanitizer build (build-asan)"
 cmake -S . -B build-asan -DHALVARINE_WERROR=ON -DHALVARINE_SANITIZE=ON \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1"

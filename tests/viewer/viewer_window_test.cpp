@@ -168,7 +168,7 @@ protected:
                 return shown.width == expected.width && shown.height == expected.height &&
                        shown.words == expected.words;
             },
-            3000);
+            WAIT_MS);
         EXPECT_TRUE(same) << "the grid shows " << shown.width << " x " << shown.height << " pixels unlike the "
                           << expected.width << " x " << expected.height << " expected; title \"" << Title() << "\"";
     }
@@ -240,7 +240,7 @@ TEST_F(ViewerWindowTest, PauseHoldsThePictureAndThePointerShowsACell) {
     std::string error;
     ASSERT_TRUE(MovePointer(display, window, layout.grid.rect.x + 5 * 12 + 4, layout.grid.rect.y + 7 * 12 + 4, &error))
         << error;
-    EXPECT_TRUE(WaitUntil([&] { return notes(Grab()) != notes(before); }, 3000)) << "the notes did not change";
+    EXPECT_TRUE(WaitUntil([&] { return notes(Grab()) != notes(before); }, WAIT_MS)) << "the notes did not change";
     EXPECT_TRUE(GridIn(Grab(), layout.grid).words == GridIn(before, layout.grid).words);
 
     ASSERT_TRUE(SendDeleteWindow(display, window, &error)) << error;
