@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <utility>
-#include <vector>
 
 #ifdef __linux__
 #include <sys/mman.h>
@@ -192,62 +191,15 @@ void CWorld::Recount() {
             }
         return;
     }
-    // A Moore block is a box: sum runs of 2r + 1 cells along each row, then
-    // runs of 2r + 1 of those row sums down the columns, and take the cell
-    // itself away. Both kinds at once, kind 1 in the low byte and kind 2 in the
-    // high one (a block holds at most 121 cells, so no byte carries into the
-    // other). Rows and columns are padded by r on each side, with zeros or,
-    // on a torus, with the cells from the far side, so that no loop tests an
-    // edge.
-    const int r = params_.radius;
-    const bool wrap = params_.wrap;
-    const auto width = static_cast<std::size_t>(width_);
-    const auto height = static_cast<std::size_t>(height_);
-    const auto pad = static_cast<std::size_t>(r);
-    const auto packed = [](const SCell& c) { return static_cast<std::uint16_t>((c.kind & 1) | (c.kind & 2) << 7); };
+    // A Moore block by sliding sums (world_internal.h). The buffers live only
+    // as long as the count: two bytes a cell, which a world need not keep.
+    SCountBuffers buffers;
     SCell* const cells = cells_.data();
-    std::vector<std::uint16_t> line(width + 2 * pad);
-    // Row sums, with r rows of padding above and below.
-    std::vector<std::uint16_t> rows((height + 2 * pad) * width);
-    for (std::size_t y = 0; y < height; ++y) {
-        const SCell* const row = cells + y * width;
-        for (std::size_t x = 0; x < width; ++x) line[pad + x] = packed(row[x]);
-        for (std::size_t i = 0; i < pad; ++i) {
-            line[i] = wrap ? line[width + i] : 0;
-            line[pad + width + i] = wrap ? line[pad + i] : 0;
-        }
-        std::uint16_t* const out = &rows[(y + pad) * width];
-        int sum = 0;
-        for (std::size_t i = 0; i < 2 * pad; ++i) sum += line[i];
-        for (std::size_t x = 0; x < width; ++x) {
-            sum += line[x + 2 * pad];
-            out[x] = static_cast<std::uint16_t>(sum);
-            sum -= line[x];
-        }
-    }
-    for (std::size_t i = 0; i < pad; ++i) {
-        std::uint16_t* const top = &rows[i * width];
-        std::uint16_t* const bottom = &rows[(height + pad + i) * width];
-        for (std::size_t x = 0; x < width; ++x) {
-            top[x] = wrap ? rows[(height + i) * width + x] : 0;
-            bottom[x] = wrap ? rows[(pad + i) * width + x] : 0;
-        }
-    }
-    std::vector<std::uint16_t> sums(width, 0);
-    for (std::size_t i = 0; i < 2 * pad; ++i)
-        for (std::size_t x = 0; x < width; ++x) sums[x] = static_cast<std::uint16_t>(sums[x] + rows[i * width + x]);
-    for (std::size_t y = 0; y < height; ++y) {
-        const std::uint16_t* const enter = &rows[(y + 2 * pad) * width];
-        const std::uint16_t* const leave = &rows[y * width];
-        SCell* const row = cells + y * width;
-        for (std::size_t x = 0; x < width; ++x) {
-            const auto block = static_cast<std::uint16_t>(sums[x] + enter[x]);
-            const auto count = static_cast<std::uint16_t>(block - packed(row[x]));
-            row[x].count[0] = static_cast<std::uint8_t>(count & 0xFF);
-            row[x].count[1] = static_cast<std::uint8_t>(count >> 8);
-            sums[x] = static_cast<std::uint16_t>(block - leave[x]);
-        }
-    }
+    CountMooreBlocks(buffers, [cells](std::size_t i, std::uint16_t count) {
+        cells[i].count[0] = static_cast<std::uint8_t>(count & 0xFF);
+        cells[i].count[1] = static_cast<std::uint8_t>(count >> 8);
+        return true;
+    });
 }
 
 // Both lists in cell order. Without branches on the cells: every cell's index
@@ -306,7 +258,8 @@ std::size_t CWorld::MemoryBytes() const {
     const auto held = [](const auto& buffer) { return buffer.capacity() * sizeof(buffer[0]); };
     return sizeof(*this) + held(cells_) + held(empties_) + held(unhappy_) + held(unhappyKinds_) + held(scratch_) +
            held(offsets_) + held(interiorOffsets_) + held(likeness_[0]) + held(likeness_[1]) + held(content_[0]) +
-           held(content_[1]) + held(verdicts_);
+           held(content_[1]) + held(verdicts_) + held(checkBuffers_.line) + held(checkBuffers_.rows) +
+           held(checkBuffers_.sums);
 }
 
 double CWorld::LikenessAt(int x, int y) const {
