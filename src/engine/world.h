@@ -79,14 +79,18 @@ public:
 
     // Recounts everything from the grid alone and compares it with what the
     // world keeps; an empty string when all agree, else the first difference.
+    // It recounts in buffers the world keeps for the next call (so a check
+    // after every step allocates nothing): one world must not be checked from
+    // two threads at once.
     std::string Check() const;
     // Check after every step and abort with the difference on any. On in the
     // sanitizer build; the lab's --check turns it on.
     void SetCheckEveryStep(bool on) { checkEveryStep_ = on; }
 
     // Bytes the world holds: the object itself and the capacity of each of its
-    // buffers. Not counted: the allocator's own overhead, and the buffers that
-    // Seed and SetGrid use for a moment (two bytes a cell at most).
+    // buffers, Check's among them once it has run (some two bytes a cell).
+    // Not counted: the allocator's own overhead, and the buffers that Seed and
+    // SetGrid use for a moment (two bytes a cell at most).
     std::size_t MemoryBytes() const;
 
     const SWorldParams& Params() const { return params_; }
@@ -117,9 +121,19 @@ private:
         return kind == 1 ? same * (neighbours_ + 1) + other : other * (neighbours_ + 1) + same;
     }
 
+    // Room for a count of every cell's Moore block by sliding sums
+    // (world_internal.h); its sizes follow from the grid alone.
+    struct SCountBuffers {
+        std::vector<std::uint16_t> line;  // one row's kinds, padded
+        std::vector<std::uint16_t> rows;  // every row's sums, padded
+        std::vector<std::uint16_t> sums;  // the sums of a column's block
+    };
+
     void BuildTables();
     void Rebuild();
     void Recount();
+    template <typename Visit>
+    void CountMooreBlocks(SCountBuffers& buffers, Visit visit) const;
     void RebuildLists();
 
     // Hot loops are instances for one way of drawing and one grid (any grid,
@@ -190,6 +204,8 @@ private:
     bool windowGrid_;  // 40 x 40, the window's grid
     std::int64_t steps_ = 0;
     std::int64_t moves_ = 0;
+    // Check's recount; empty until the first Check of a Moore world.
+    mutable SCountBuffers checkBuffers_;
 };
 
 template <typename F>

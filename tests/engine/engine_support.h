@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/libc_random.h"
 #include "engine/params.h"
 #include "engine/world.h"
 
@@ -19,6 +20,8 @@ struct CWorldTestAccess {
     static std::vector<SCell>& Cells(CWorld& w) { return w.cells_; }
     static std::vector<std::int32_t>& Unhappy(CWorld& w) { return w.unhappy_; }
     static std::vector<std::int32_t>& Empties(CWorld& w) { return w.empties_; }
+    static std::vector<std::uint8_t>& UnhappyKinds(CWorld& w) { return w.unhappyKinds_; }
+    static CPickRange& EmptyRange(CWorld& w) { return w.emptyRange_; }
     static std::int64_t& Population(CWorld& w, int kind) { return w.population_[kind]; }
 };
 

@@ -23,11 +23,7 @@ using engine_test::PlainCountAt;
 using engine_test::Sized;
 using engine_test::WorldOf;
 
-#ifdef HALVARINE_ENGINE_ALWAYS_CHECK
-constexpr int SWEEP_STEPS = 120;
-#else
 constexpr int SWEEP_STEPS = 300;
-#endif
 
 std::string SettingName(const SWorldParams& p) {
     return std::string(RuleName(p.rule)) + " " + DrawsName(p.draws) + " " + NeighbourhoodName(p.neighbourhood) +
@@ -526,11 +522,7 @@ TEST(RandomRuleTest, EveryUnhappyAgentMovesOnceInARound) {
 // The window's settings with draws from the kept lists instead: a different
 // run, but it must still settle with every list right.
 TEST(IndexedDrawsTest, WindowSettingsConverge) {
-#ifdef HALVARINE_ENGINE_ALWAYS_CHECK
-    const std::uint32_t seeds[] = {1714564800u};
-#else
     const std::uint32_t seeds[] = {1714564800u, 0u, 4294967295u};
-#endif
     for (std::uint32_t seed : seeds) {
         SCOPED_TRACE(seed);
         SWorldParams p;

@@ -22,9 +22,10 @@ namespace {
 constexpr int FRAME_CAP = 20000;
 
 #ifdef HALVARINE_ENGINE_ALWAYS_CHECK
-// Every step recounts the whole world in this build.
-constexpr std::uint32_t FULL_SEEDS = 8;
-constexpr int SPREAD_SEEDS = 8;
+// Every step recounts the whole world in this build, and the sanitizer slows
+// every step: the full sets would take minutes.
+constexpr std::uint32_t FULL_SEEDS = 100;
+constexpr int SPREAD_SEEDS = 200;
 #else
 constexpr std::uint32_t FULL_SEEDS = 300;
 constexpr int SPREAD_SEEDS = 2000;

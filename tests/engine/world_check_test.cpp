@@ -49,16 +49,32 @@ struct CorruptionCase {
     std::function<std::string(CWorld&)> corrupt;
 };
 
-TEST(WorldCheckTest, NamesTheFirstDifferenceInTheKeptState) {
-    CWorld base(SmallParams());
-    base.Seed(3);
-    ASSERT_EQ(base.Check(), "");
-    ASSERT_GE(base.UnhappyCount(), 2);
-    // Every kind of cell the cases below corrupt is there to corrupt.
-    ASSERT_GE(FirstCell(base, IsContentAgent), 0);
-    ASSERT_GE(FirstCell(base, [](const SCell& c) { return c.kind == 0 && c.count[1] > 0; }), 0);
-    ASSERT_GE(FirstCell(base, [](const SCell& c) { return c.kind == 1; }, base.Width()), 0);
+// Check counts a Moore block by sliding sums and a von Neumann diamond cell by
+// cell, and a wrapped grid reaches round its edges: each way must find the
+// same faults.
+struct CheckSetting {
+    const char* name;
+    ENeighbourhood shape;
+    int radius;
+    bool wrap;
+};
 
+const CheckSetting CHECK_SETTINGS[] = {
+    {"Moore r1 bounded", ENeighbourhood::Moore, 1, false},
+    {"Moore r2 wrapped", ENeighbourhood::Moore, 2, true},
+    {"von Neumann r1 bounded", ENeighbourhood::VonNeumann, 1, false},
+    {"von Neumann r2 wrapped", ENeighbourhood::VonNeumann, 2, true},
+};
+
+SWorldParams SettingParams(const CheckSetting& setting) {
+    SWorldParams p = SmallParams();
+    p.neighbourhood = setting.shape;
+    p.radius = setting.radius;
+    p.wrap = setting.wrap;
+    return p;
+}
+
+TEST(WorldCheckTest, NamesTheFirstDifferenceInTheKeptState) {
     const CorruptionCase cases[] = {
         {"a count of kind 1 one too high",
          [](CWorld& w) {
@@ -75,6 +91,15 @@ TEST(WorldCheckTest, NamesTheFirstDifferenceInTheKeptState) {
              SCell& c = CellAt(w, i);
              --c.count[1];
              return WhereIndex(w, i) + ": kept " + std::to_string(c.count[1]) + " neighbours of kind 2";
+         }},
+        {"a count of kind 2 one too high in the grid's last cell",
+         [](CWorld& w) {
+             const int i = w.Width() * w.Height() - 1;
+             SCell& c = CellAt(w, i);
+             const std::string truth = std::to_string(c.count[1]);
+             ++c.count[1];
+             return WhereIndex(w, i) + ": kept " + std::to_string(c.count[1]) + " neighbours of kind 2, counted " +
+                    truth;
          }},
         {"an unhappy agent kept as content",
          [](CWorld& w) {
@@ -132,11 +157,33 @@ TEST(WorldCheckTest, NamesTheFirstDifferenceInTheKeptState) {
              Access::Empties(w).push_back(Access::Empties(w).front());
              return std::string("the empty list has the wrong length");
          }},
+        {"the empty list's draws picking from one place more than it holds",
+         [](CWorld& w) {
+             const auto size = static_cast<std::uint32_t>(Access::Empties(w).size());
+             Access::EmptyRange(w) = CPickRange(size + 1);
+             return "the empty list holds " + std::to_string(size) + " cells, its draws pick from " +
+                    std::to_string(size + 1);
+         }},
+        {"a kind beside the unhappy list that is not its agent's",
+         [](CWorld& w) {
+             std::vector<std::uint8_t>& kinds = Access::UnhappyKinds(w);
+             const int truth = kinds[1];
+             kinds[1] = static_cast<std::uint8_t>(3 - truth);
+             return "the unhappy list keeps kind " + std::to_string(3 - truth) + " at place 1, its agent is of kind " +
+                    std::to_string(truth);
+         }},
+        {"the kinds beside the unhappy list one too few",
+         [](CWorld& w) {
+             Access::UnhappyKinds(w).pop_back();
+             return std::string("the unhappy list's kinds have the wrong length");
+         }},
         {"an agent's kind changed behind the counts' back",
          [](CWorld& w) {
-             // An agent away from the top row: its first neighbour in row
-             // order, up and to the left, is the first cell whose count is off.
-             const int i = FirstCell(w, [](const SCell& c) { return c.kind == 1; }, w.Width());
+             // An agent below the top `radius` rows: its first neighbour in
+             // cell order, in the row `radius` above, is the first cell whose
+             // count is off.
+             const int i = FirstCell(w, [](const SCell& c) { return c.kind == 1; },
+                                     w.Params().radius * w.Width() - 1);
              CellAt(w, i).kind = 2;
              int first = i;
              w.ForNeighbours(i, [&](int n) { first = std::min(first, n); });
@@ -153,13 +200,49 @@ TEST(WorldCheckTest, NamesTheFirstDifferenceInTheKeptState) {
              return std::string("the grid holds ");
          }},
     };
-    for (const CorruptionCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        CWorld w = base;
-        const std::string expected = c.corrupt(w);
-        const std::string report = w.Check();
-        EXPECT_NE(report.find(expected), std::string::npos) << "report: \"" << report << "\", expected \"" << expected
-                                                            << "\"";
+    for (const CheckSetting& setting : CHECK_SETTINGS) {
+        SCOPED_TRACE(setting.name);
+        const SWorldParams p = SettingParams(setting);
+        ASSERT_EQ(Validate(p), "");
+        CWorld base(p);
+        base.Seed(3);
+        ASSERT_EQ(base.Check(), "");
+        ASSERT_GE(base.UnhappyCount(), 2);
+        // Every kind of cell the cases above corrupt is there to corrupt.
+        ASSERT_GE(FirstCell(base, IsContentAgent), 0);
+        ASSERT_GE(FirstCell(base, [](const SCell& c) { return c.kind == 0 && c.count[1] > 0; }), 0);
+        ASSERT_GE(FirstCell(base, [](const SCell& c) { return c.kind == 1; }, p.radius * base.Width() - 1), 0);
+        for (const CorruptionCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            CWorld w = base;
+            const std::string expected = c.corrupt(w);
+            const std::string report = w.Check();
+            EXPECT_NE(report.find(expected), std::string::npos)
+                << "report: \"" << report << "\", expected \"" << expected << "\"";
+        }
+    }
+}
+
+// Check recounts in buffers the world keeps from one call to the next. A
+// check that stopped at a difference halfway through the grid leaves partial
+// sums behind; the next one must start afresh, and find the next difference.
+TEST(WorldCheckTest, EachCheckStartsAfreshInTheBuffersTheLastOneLeft) {
+    for (const CheckSetting& setting : CHECK_SETTINGS) {
+        SCOPED_TRACE(setting.name);
+        CWorld w(SettingParams(setting));
+        w.Seed(5);
+        const int middle = w.Width() * w.Height() / 2;
+        ++CellAt(w, middle).count[0];
+        EXPECT_NE(w.Check().find(WhereIndex(w, middle) + ": kept "), std::string::npos);
+        --CellAt(w, middle).count[0];
+        EXPECT_EQ(w.Check(), "");
+        for (int step = 0; step < 10 && !w.Converged(); ++step) {
+            w.Step();
+            ASSERT_EQ(w.Check(), "") << "after step " << step + 1;
+        }
+        const int last = w.Width() * w.Height() - 1;
+        ++CellAt(w, last).count[1];
+        EXPECT_NE(w.Check().find(WhereIndex(w, last) + ": kept "), std::string::npos);
     }
 }
 
