@@ -61,7 +61,7 @@ int Main(int argc, char** argv) {
                  "halvarine-lab"};
     app.require_subcommand(1);
 
-    ReplayOptions replay;
+    SReplayOptions replay;
     std::string at;
     std::int64_t seed = -1;
     CLI::App* replayCommand =
@@ -121,7 +121,7 @@ int Main(int argc, char** argv) {
                          "From step STEP on, threshold F (F1,F2: one per kind); may be given many times")
             ->type_name("STEP:F");
 
-    EnsembleCommandOptions ensemble;
+    SEnsembleCommandOptions ensemble;
     ensemble.jobs = Cores();
     CLI::App* ensembleCommand =
         app.add_subcommand("ensemble", "Run many consecutive start seconds and summarise them");
@@ -182,7 +182,7 @@ int Main(int argc, char** argv) {
     SViewCommandLine viewLine;
     CLI::App* viewCommand = AddViewCommand(app, viewLine);
 
-    BenchOptions bench;
+    SBenchOptions bench;
     CLI::App* benchCommand = app.add_subcommand(
         "bench", "Time a fixed set of runs and print a signature of all their results");
     benchCommand->add_flag("--quick", bench.quick, "A tenth of the runs (another signature)");

@@ -18,7 +18,7 @@ void WriteRunCsv(FILE* out, const CRunRecord& record);
 // One row per start second, in the order given: second, start_utc, converged,
 // frames (statistics lines, the converging one included), and the last line's
 // likeness_percent and unhappy_percent; then the metric columns when asked for.
-void WriteEnsembleCsv(FILE* out, const std::vector<RunResult>& results, bool metrics = false);
+void WriteEnsembleCsv(FILE* out, const std::vector<SRunResult>& results, bool metrics = false);
 
 // The metric columns' names and one row's values, each after a comma.
 extern const char* const METRIC_COLUMNS;

@@ -22,7 +22,7 @@ constexpr const char* BAR_COLOUR = "#4c72b0";
 
 
 // Maps data ranges [x0, x1] x [y0, y1] onto the plot area, y upwards.
-struct CAxes {
+struct SAxes {
     double x0, x1, y0, y1;
     double X(double x) const { return LEFT + (x - x0) / (x1 - x0) * PLOT_W; }
     double Y(double y) const { return TOP + PLOT_H - (y - y0) / (y1 - y0) * PLOT_H; }
@@ -39,7 +39,7 @@ void Begin(FILE* out, const std::string& title) {
 }
 
 // Frame, grid lines, ticks and both axis labels.
-void Axes(FILE* out, const CAxes& axes, double xStep, double yStep, const char* xLabel,
+void Axes(FILE* out, const SAxes& axes, double xStep, double yStep, const char* xLabel,
           const char* yLabel) {
     std::fprintf(out, "<g stroke=\"#ddd\">\n");
     for (double y = axes.y0; y <= axes.y1 + yStep / 1e6; y += yStep)
@@ -73,7 +73,7 @@ void LegendEntry(FILE* out, int slot, const char* colour, const std::string& tex
 // One curve, at most one point per horizontal pixel: a run of 100,000 frames
 // would otherwise make a file of megabytes that no screen can show.
 template <typename Value>
-void Curve(FILE* out, const CAxes& axes, const CRunRecord& record, const char* colour, Value value) {
+void Curve(FILE* out, const SAxes& axes, const CRunRecord& record, const char* colour, Value value) {
     std::fprintf(out, "<polyline fill=\"none\" stroke=\"%s\" stroke-width=\"1.5\" points=\"", colour);
     double lastX = -1.0;
     const std::size_t count = record.frames.size();
@@ -115,13 +115,13 @@ void WriteRunPlot(FILE* out, const CRunRecord& record, bool converged, const std
     const std::int64_t last = record.frames.empty() ? 0 : record.frames.back().frame;
     const double frames = static_cast<double>(std::max<std::int64_t>(last, 1));
     const double xStep = NiceStep(frames, 8);
-    const CAxes axes{0, std::ceil(frames / xStep) * xStep, 0, 100};
+    const SAxes axes{0, std::ceil(frames / xStep) * xStep, 0, 100};
     Begin(out, title);
     Axes(out, axes, xStep, 10, "frame", "percent of agents");
     Curve(out, axes, record, LIKENESS_COLOUR,
-          [](const FrameRecord& f) { return f.pass.LikenessPercent(); });
+          [](const SFrameRecord& f) { return f.pass.LikenessPercent(); });
     Curve(out, axes, record, UNHAPPY_COLOUR,
-          [](const FrameRecord& f) { return f.pass.UnhappyPercent(); });
+          [](const SFrameRecord& f) { return f.pass.UnhappyPercent(); });
     LegendEntry(out, 0, LIKENESS_COLOUR, "mean likeness");
     LegendEntry(out, 1, UNHAPPY_COLOUR, "unhappy share");
     const double x = axes.X(frames);
@@ -138,9 +138,9 @@ void WriteRunPlot(FILE* out, const CRunRecord& record, bool converged, const std
     std::fprintf(out, "</svg>\n");
 }
 
-void WriteHistogramPlot(FILE* out, const std::vector<RunResult>& runs, const std::string& title) {
+void WriteHistogramPlot(FILE* out, const std::vector<SRunResult>& runs, const std::string& title) {
     std::vector<int> frames;
-    for (const RunResult& run : runs)
+    for (const SRunResult& run : runs)
         if (run.converged != 0) frames.push_back(run.frames);
     const int lowest = frames.empty() ? 0 : *std::min_element(frames.begin(), frames.end());
     const int highest = frames.empty() ? 1 : *std::max_element(frames.begin(), frames.end());
@@ -154,7 +154,7 @@ void WriteHistogramPlot(FILE* out, const std::vector<RunResult>& runs, const std
     const double yStep = NiceStep(tallest, 6);
     const double end = start + static_cast<double>(bins) * bin;
     const double xStep = NiceStep(end - start, 8);
-    const CAxes axes{std::floor(start / xStep) * xStep, std::ceil(end / xStep) * xStep, 0,
+    const SAxes axes{std::floor(start / xStep) * xStep, std::ceil(end / xStep) * xStep, 0,
                      std::ceil(tallest / yStep) * yStep};
     Begin(out, title);
     Axes(out, axes, xStep, yStep, "frames to convergence", "runs");

@@ -15,7 +15,7 @@ void WriteRunPlot(FILE* out, const CRunRecord& record, bool converged, const std
 
 // How many runs converged after how many frames, in bins of a round width,
 // with the median marked; runs that did not converge are counted in the legend.
-void WriteHistogramPlot(FILE* out, const std::vector<RunResult>& runs, const std::string& title);
+void WriteHistogramPlot(FILE* out, const std::vector<SRunResult>& runs, const std::string& title);
 
 // Text made safe inside SVG markup and attribute values.
 std::string SvgEscape(const std::string& text);

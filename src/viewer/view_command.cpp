@@ -48,8 +48,8 @@ CLI::App* AddViewCommand(CLI::App& app, SViewCommandLine& line) {
     return command;
 }
 
-ViewOptions MakeViewOptions(const SViewCommandLine& line) {
-    ViewOptions options;
+SViewOptions MakeViewOptions(const SViewCommandLine& line) {
+    SViewOptions options;
     options.params = MakeParams(line.model);
     if (!line.at.empty()) {
         const std::optional<Seed> second = ParseUtcDate(line.at);

@@ -27,4 +27,4 @@ CLI::App* AddViewCommand(CLI::App& app, SViewCommandLine& line);
 
 // The options the command line names; the seed is the current second unless
 // --seed or --at gives one. Throws CLabError (usage) naming the first problem.
-ViewOptions MakeViewOptions(const SViewCommandLine& line);
+SViewOptions MakeViewOptions(const SViewCommandLine& line);

@@ -20,8 +20,8 @@ namespace {
 
 constexpr std::uint32_t SEED = 1714564800;  // 2024-05-01 12:00:00 UTC
 
-ViewOptions Options(bool paused = true) {
-    ViewOptions options;
+SViewOptions Options(bool paused = true) {
+    SViewOptions options;
     options.seed = SEED;
     options.paused = paused;
     return options;
@@ -50,7 +50,7 @@ TEST(SessionTest, StepKeysPauseAndMoveOneStep) {
 }
 
 TEST(SessionTest, RunningStopsAtThePauseStep) {
-    ViewOptions options = Options(false);
+    SViewOptions options = Options(false);
     options.pauseAt = 5;
     CSession session(options);
     int steps = 0;
@@ -71,7 +71,7 @@ TEST(SessionTest, SmallWorldsChartEveryStepEvenWhenFramesShowFew) {
 }
 
 TEST(SessionTest, AConvergedRunSaysSoAndTakesNoStep) {
-    ViewOptions options = Options(false);
+    SViewOptions options = Options(false);
     options.params.threshold[0] = options.params.threshold[1] = 0.0;
     CSession session(options);
     EXPECT_EQ(session.State(), EState::Converged);
@@ -111,7 +111,7 @@ TEST(SessionTest, ThresholdKeysMoveToTheNextModelFromTheNextStep) {
 }
 
 TEST(SessionTest, ThresholdKeysStopAtTheEnds) {
-    ViewOptions options = Options();
+    SViewOptions options = Options();
     options.params.threshold[0] = options.params.threshold[1] = 1.0;
     CSession session(options);
     session.Act(EAction::ThresholdUp);
@@ -205,7 +205,7 @@ TEST(SessionTest, TheCellUnderThePointerIsDescribedFromTheWorld) {
 
 // The repeat command, read back by the lab's own command line, makes the same run.
 TEST(SessionTest, TheRepeatCommandRepeatsTheRun) {
-    ViewOptions options = Options();
+    SViewOptions options = Options();
     options.params.width = 30;
     options.params.height = 24;
     options.params.threshold[0] = 0.25;
@@ -232,7 +232,7 @@ TEST(SessionTest, TheRepeatCommandRepeatsTheRun) {
     AddViewCommand(app, line);
     std::vector<std::string> args(words.rbegin(), words.rend() - 1);  // CLI11 takes them reversed
     app.parse(args);
-    ViewOptions again = MakeViewOptions(line);
+    SViewOptions again = MakeViewOptions(line);
     again.paused = false;
     CSession replay(again);
     while (replay.RunStep()) {
@@ -258,7 +258,7 @@ class SessionReplayTest : public ScratchTest {};
 // line the viewer's timeline stood at, threshold changes included, and the
 // picture of the step on screen.
 TEST_F(SessionReplayTest, ReplayWithTheChangesMakesTheViewersRun) {
-    ViewOptions options = Options();
+    SViewOptions options = Options();
     options.params.width = 30;
     options.params.height = 24;
     CSession session(options);

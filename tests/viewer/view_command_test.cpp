@@ -12,7 +12,7 @@
 
 namespace {
 
-ViewOptions Parse(const std::string& line) {
+SViewOptions Parse(const std::string& line) {
     CLI::App app;
     app.require_subcommand(1);
     SViewCommandLine view;
@@ -38,7 +38,7 @@ std::string Problem(const std::string& line) {
 
 TEST(ViewCommandTest, DefaultsAreTheWindowsModelAtItsPaceFromNow) {
     const std::time_t before = std::time(nullptr);
-    const ViewOptions options = Parse("");
+    const SViewOptions options = Parse("");
     const std::time_t after = std::time(nullptr);
     EXPECT_GE(options.seed, static_cast<std::uint32_t>(before));
     EXPECT_LE(options.seed, static_cast<std::uint32_t>(after));
@@ -64,7 +64,7 @@ TEST(ViewCommandTest, OptionsAndTheirValues) {
                                      "7:0.125",  "--paused", "--pause-at",          "90"};
     std::reverse(args.begin(), args.end());  // CLI11 takes them last first
     app.parse(args);
-    const ViewOptions options = MakeViewOptions(view);
+    const SViewOptions options = MakeViewOptions(view);
     EXPECT_EQ(options.seed, 1714564800u);
     EXPECT_EQ(options.params.width, 50);
     EXPECT_EQ(options.speed, 0.0);

@@ -19,7 +19,7 @@ namespace {
 // 12:00:00 UTC; every other group at seed 1.
 constexpr std::uint32_t WINDOW_FIRST_SEED = 1714564800u;
 
-struct BenchGroup {
+struct SBenchGroup {
     SWorldParams params;
     int runs;
     std::int64_t maxSteps;  // a run still unconverged after this many steps ends there
@@ -27,8 +27,8 @@ struct BenchGroup {
 
 // The runs, in the order the signature takes them. Changing any of them
 // changes the signature; do so only together with the figures quoted for it.
-std::vector<BenchGroup> Groups(bool quick) {
-    std::vector<BenchGroup> groups;
+std::vector<SBenchGroup> Groups(bool quick) {
+    std::vector<SBenchGroup> groups;
     groups.push_back({SWorldParams{}, quick ? 200 : 2000, 1000000});
     for (ERule rule : {ERule::Window, ERule::Random, ERule::Satisfying})
         for (double threshold : {0.3, 0.5})
@@ -126,9 +126,9 @@ std::string Rate(double perSecond) {
 
 }  // namespace
 
-int RunBenchCommand(const BenchOptions& options) {
+int RunBenchCommand(const SBenchOptions& options) {
     using Clock = std::chrono::steady_clock;
-    const std::vector<BenchGroup> groups = Groups(options.quick);
+    const std::vector<SBenchGroup> groups = Groups(options.quick);
     std::printf("halvarine-lab bench: %s set of runs on one thread, timed from seeding to the last step\n",
                 options.quick ? "the quick" : "the full");
     if (!LibcRandomMatches())
@@ -140,7 +140,7 @@ int RunBenchCommand(const BenchOptions& options) {
     CSignature signature;
     double totalSeconds = 0.0;
     std::int64_t totalRuns = 0;
-    for (const BenchGroup& group : groups) {
+    for (const SBenchGroup& group : groups) {
         CWorld world(group.params);
         const std::uint32_t first = group.params.IsWindowModel() ? WINDOW_FIRST_SEED : 1u;
         double seconds = 0.0;

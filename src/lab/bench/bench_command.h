@@ -3,10 +3,10 @@
 // makes the engine faster shows at once whether it changed any run.
 #pragma once
 
-struct BenchOptions {
+struct SBenchOptions {
     bool quick = false;  // fewer runs in every group (a signature of its own)
 };
 
 // Prints a line per group and the signature to standard output; returns the
 // exit status (0).
-int RunBenchCommand(const BenchOptions& options);
+int RunBenchCommand(const SBenchOptions& options);

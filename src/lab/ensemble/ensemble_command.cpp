@@ -13,7 +13,7 @@
 #include "run/progress.h"
 #include "output/svg_plot.h"
 
-int RunEnsembleCommand(const EnsembleCommandOptions& options) {
+int RunEnsembleCommand(const SEnsembleCommandOptions& options) {
     const std::optional<Seed> from = ParseStartSecond(options.from);
     if (!from)
         throw CLabError(EXIT_USAGE, "--from: '" + options.from +
@@ -22,7 +22,7 @@ int RunEnsembleCommand(const EnsembleCommandOptions& options) {
     if (static_cast<std::uint64_t>(*from) + static_cast<std::uint64_t>(options.count) > SEED_COUNT)
         throw CLabError(EXIT_USAGE, "--count: the seconds run past 4294967295");
 
-    EnsembleOptions plan;
+    SEnsembleOptions plan;
     plan.from = *from;
     plan.count = options.count;
     plan.jobs = std::min(options.jobs, options.count);
@@ -40,7 +40,7 @@ int RunEnsembleCommand(const EnsembleCommandOptions& options) {
     auto plot = options.plot.empty() ? nullptr : std::make_unique<COutputFile>(options.plot);
 
     CProgress progress(options.count);
-    const EnsembleResult result = RunEnsemble(plan, [&](int done) { progress.Update(done); });
+    const SEnsembleResult result = RunEnsemble(plan, [&](int done) { progress.Update(done); });
     progress.Finish();
 
     // Every thread here and one worker in each other process of an MPI job.

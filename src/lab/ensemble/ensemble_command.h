@@ -6,7 +6,7 @@
 
 #include "engine/params.h"
 
-struct EnsembleCommandOptions {
+struct SEnsembleCommandOptions {
     std::string from;  // a start second: number or UTC date
     int count = 1;
     int jobs = 1;
@@ -20,4 +20,4 @@ struct EnsembleCommandOptions {
 
 // Returns the exit status (EXIT_INTERRUPTED after Ctrl-C, with the finished
 // runs written); throws CLabError on bad input or a failed write.
-int RunEnsembleCommand(const EnsembleCommandOptions& options);
+int RunEnsembleCommand(const SEnsembleCommandOptions& options);

@@ -32,7 +32,7 @@ std::unique_ptr<COutputFile> OpenIfAsked(const std::string& path) {
 // grid each is many megabytes.
 class CReplayObserver : public CRunRecord {
 public:
-    CReplayObserver(const ReplayOptions& options, int pitch, COutputFile* gifFile, COutputFile* videoFile)
+    CReplayObserver(const SReplayOptions& options, int pitch, COutputFile* gifFile, COutputFile* videoFile)
         : CRunRecord(options.every, options.metrics, !options.fromRow.empty()), options_(options), pitch_(pitch) {
         if (options.pngFrame > 0) framePicture_ = MakePicture();
         if (gifFile == nullptr && videoFile == nullptr) return;
@@ -114,7 +114,7 @@ private:
         });
     }
 
-    const ReplayOptions& options_;
+    const SReplayOptions& options_;
     int pitch_;
     COutputFile* gifFile_ = nullptr;
     std::unique_ptr<CGifWriter> gif_;
@@ -146,7 +146,7 @@ SSweepRow sweepRow;
 
 }  // namespace
 
-void LoadSweepRow(ReplayOptions& options) {
+void LoadSweepRow(SReplayOptions& options) {
     std::string file;
     std::int64_t run = 0;
     if (!SplitRowReference(options.fromRow, file, run))
@@ -180,7 +180,7 @@ std::string DescribeMetrics(const SMetrics& m) {
     return text;
 }
 
-int RunReplay(const ReplayOptions& options) {
+int RunReplay(const SReplayOptions& options) {
     const SWorldParams& params = options.params;
     const int pitch = options.cell > 0 ? options.cell : DefaultCellPitch(params.width, params.height);
     if (static_cast<std::int64_t>(pitch) * std::max(params.width, params.height) > MAX_PICTURE_SIDE &&
@@ -197,7 +197,7 @@ int RunReplay(const ReplayOptions& options) {
     CWorld world(params);
     if (options.check) world.SetCheckEveryStep(true);
     CReplayObserver observer(options, pitch, gif.get(), video.get());
-    const RunOutcome outcome = RunWorld(world, options.seed, options.frames, &observer, nullptr, options.changes);
+    const SRunOutcome outcome = RunWorld(world, options.seed, options.frames, &observer, nullptr, options.changes);
     if (outcome.interrupted) {
         Note("interrupted after " + std::to_string(outcome.frames) + " frames; nothing written");
         return EXIT_INTERRUPTED;
@@ -250,7 +250,7 @@ int RunReplay(const ReplayOptions& options) {
         Note("run started " + start + " has not converged after " + std::to_string(outcome.frames) +
              " frames");
     if (!options.fromRow.empty()) {
-        const FrameRecord& last = observer.frames.back();
+        const SFrameRecord& last = observer.frames.back();
         const SRunFigures again{last.metrics.steps,
                                 last.metrics.moves,
                                 last.pass.unhappy == 0 ? 1 : 0,

@@ -14,7 +14,7 @@
 constexpr std::int64_t DEFAULT_FRAME_CAP = 100000;
 constexpr int WINDOW_FRAME_CS = 5;  // the window's 50 ms per frame, in GIF hundredths
 
-struct ReplayOptions {
+struct SReplayOptions {
     Seed seed = 0;
     SWorldParams params;
     std::int64_t frames = DEFAULT_FRAME_CAP;  // lines before the run is given up
@@ -38,11 +38,11 @@ struct ReplayOptions {
 
 // Reads run `run` of a sweep's CSV into options (parameters, seed, cap). Throws
 // CLabError (usage) when the file or the row is not there.
-void LoadSweepRow(ReplayOptions& options);
+void LoadSweepRow(SReplayOptions& options);
 
 // Returns the exit status; throws CLabError on bad input or a failed write,
 // having written nothing to standard output and left no file.
-int RunReplay(const ReplayOptions& options);
+int RunReplay(const SReplayOptions& options);
 
 // The metrics of a run's end as one line for a person.
 std::string DescribeMetrics(const SMetrics& metrics);

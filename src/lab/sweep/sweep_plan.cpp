@@ -84,13 +84,13 @@ SSweepPlan MakePlan(const SSweepText& text) {
 
     // Each option's values; the points are their product, the first option
     // outermost.
-    struct Axis {
+    struct SAxis {
         const char* name;
         const std::string* text;
         bool numeric;
         std::string SModelOptionText::*field;
     };
-    const Axis axes[] = {
+    const SAxis axes[] = {
         {"size", &text.model.size, true, &SModelOptionText::size},
         {"vacancy", &text.model.vacancy, true, &SModelOptionText::vacancy},
         {"share", &text.model.share, true, &SModelOptionText::share},
@@ -102,7 +102,7 @@ SSweepPlan MakePlan(const SSweepText& text) {
     };
     std::vector<std::vector<std::string>> values;
     std::int64_t points = 1;
-    for (const Axis& axis : axes) {
+    for (const SAxis& axis : axes) {
         const std::string option = std::string("--") + axis.name;
         std::vector<std::string> list =
             axis.text->empty() ? std::vector<std::string>{""} : ExpandList(option, *axis.text, axis.numeric);

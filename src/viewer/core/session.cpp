@@ -19,7 +19,7 @@ constexpr std::int64_t CHART_EVERY_STEP_CELLS = 65536;
 
 }  // namespace
 
-CSession::CSession(const ViewOptions& options)
+CSession::CSession(const SViewOptions& options)
     : options_(options),
       timeline_(options.params, options.seed, options.changes),
       ladder_(options.params.NeighbourCount()),
