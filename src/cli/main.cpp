@@ -198,10 +198,10 @@ int Main(int argc, char** argv) {
         // says that a command is missing.
         const std::vector<std::string> extra = app.remaining();
         if (app.get_subcommands().empty() && !extra.empty())
-            std::fprintf(stderr, "halvarine-lab: unknown %s '%s' (use replay, ensemble, sweep, view or bench)\n",
-                         extra.front().rfind('-', 0) == 0 ? "option" : "command", extra.front().c_str());
+            Note(std::string("unknown ") + (extra.front().rfind('-', 0) == 0 ? "option" : "command") + " '" +
+                 extra.front() + "' (use replay, ensemble, sweep, view or bench)");
         else
-            std::fprintf(stderr, "halvarine-lab: %s\n", e.what());
+            Note(e.what());
         return EXIT_USAGE;
     }
 
@@ -233,7 +233,7 @@ int Main(int argc, char** argv) {
         ensemble.params = MakeParams(ensembleModel);
         return RunEnsembleCommand(ensemble);
     } catch (const CLabError& e) {
-        if (MpiRank() == 0) std::fprintf(stderr, "halvarine-lab: %s\n", e.what());
+        if (MpiRank() == 0) Note(e.what());
         return e.Status();
     }
 }

@@ -2,9 +2,12 @@
 
 #include <png.h>
 
+#include <string>
 #include <vector>
 
-bool WritePng(FILE* out, const CColor* pixels, int width, int height, std::string& error) {
+#include "run/lab_error.h"
+
+void WritePng(FILE* out, const CColor* pixels, int width, int height) {
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     std::vector<png_byte> rgb(count * 3);
     for (std::size_t i = 0; i < count; ++i) {
@@ -18,9 +21,8 @@ bool WritePng(FILE* out, const CColor* pixels, int width, int height, std::strin
     image.height = static_cast<png_uint_32>(height);
     image.format = PNG_FORMAT_RGB;
     if (png_image_write_to_stdio(&image, out, 0, rgb.data(), 0, nullptr) == 0) {
-        error = image.message;
+        const std::string reason = image.message;
         png_image_free(&image);
-        return false;
+        throw CWriteError(reason);
     }
-    return true;
 }

@@ -3,10 +3,9 @@
 #pragma once
 
 #include <cstdio>
-#include <string>
 
 #include "gfx/canvas.h"
 
-// Writes width x height pixels, row-major with stride width. Returns false with
-// libpng's reason when it fails.
-bool WritePng(FILE* out, const CColor* pixels, int width, int height, std::string& error);
+// Writes width x height pixels, row-major with stride width. Throws
+// CWriteError with libpng's reason when it fails.
+void WritePng(FILE* out, const CColor* pixels, int width, int height);

@@ -6,6 +6,7 @@
 
 #include "tests/lab/lab_support.h"
 #include "output/output_file.h"
+#include "run/lab_error.h"
 
 namespace {
 
@@ -146,6 +147,59 @@ TEST_F(OutputFileTest, ReplacesAnOldFileOnlyWhenDone) {
         second.Commit();
     }
     EXPECT_EQ(ReadText(Path("f.txt")), "new");
+}
+
+TEST_F(OutputFileTest, AWritersFailureBecomesTheFilesAndLeavesNothing) {
+    COutputFile file(Path("picture.png"));
+    try {
+        file.Write([](FILE* out) {
+            std::fputs("half a picture", out);
+            throw CWriteError("the encoder gave up");
+        });
+        ADD_FAILURE() << "the writer's failure was swallowed";
+    } catch (const CLabError& e) {
+        EXPECT_EQ(e.Status(), EXIT_IO_ERROR);
+        EXPECT_EQ(std::string(e.what()), "cannot write " + Path("picture.png") + ": the encoder gave up");
+    }
+    EXPECT_TRUE(Files().empty());
+}
+
+TEST_F(OutputFileTest, AnAppendedFileKeepsEveryLineAndReportsAFailedWrite) {
+    {
+        CAppendFile rows(Path("rows.csv"), false);
+        rows.Line("header");
+        rows.Check();
+    }
+    {
+        CAppendFile more(Path("rows.csv"), true);
+        more.Line("row 0");
+        more.Flush();
+        EXPECT_EQ(ReadText(Path("rows.csv")), "header\nrow 0\n") << "a flushed line is in the file at once";
+    }
+    CAppendFile fresh(Path("rows.csv"), false);
+    fresh.Check();
+    EXPECT_EQ(ReadText(Path("rows.csv")), "");
+
+    const struct {
+        std::string path;
+        std::string message;
+    } failures[] = {
+        {"/dev/full", "cannot write /dev/full: No space left on device"},
+        {Path("missing/rows.csv"), "cannot write " + Path("missing/rows.csv") + ": No such file or directory"},
+    };
+    for (const auto& failure : failures) {
+        SCOPED_TRACE(failure.path);
+        try {
+            CAppendFile rows(failure.path, true);
+            rows.Line("a row that has nowhere to go");
+            rows.Flush();
+            rows.Check();
+            ADD_FAILURE() << "the failed write was not reported";
+        } catch (const CLabError& e) {
+            EXPECT_EQ(e.Status(), EXIT_IO_ERROR);
+            EXPECT_EQ(std::string(e.what()), failure.message);
+        }
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "output/gif_writer.h"
+#include "run/lab_error.h"
 #include "tests/lab/lab_support.h"
 
 namespace {
@@ -59,7 +60,7 @@ TEST_F(GifWriterTest, RefusesAColourOutsideItsTable) {
         CGifWriter gif(out, 4, 3, {BLACK, RED}, 5);
         std::vector<CColor> picture(12, BLACK);
         picture[5] = GREEN;
-        EXPECT_THROW(gif.Add(picture.data()), std::runtime_error);
+        EXPECT_THROW(gif.Add(picture.data()), CWriteError);
     }
     std::fclose(out);
 }

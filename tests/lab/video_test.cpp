@@ -31,6 +31,7 @@ extern "C" {
 
 #include "app/frame.h"
 #include "output/gif_writer.h"
+#include "run/lab_error.h"
 #include "tests/lab/lab_support.h"
 #include "output/output_file.h"
 #include "output/video_writer.h"
@@ -535,7 +536,7 @@ TEST_F(VideoTest, FaststartNeedsAStreamOpenForReading) {
     const std::vector<Picture> pictures = RunLikePictures(48, 32, 12, 10, 4);
     FILE* out = std::fopen(Path("plain.mp4").c_str(), "wb");
     ASSERT_NE(out, nullptr);
-    EXPECT_THROW(CVideoWriter(out, 48, 32, 20), std::runtime_error);
+    EXPECT_THROW(CVideoWriter(out, 48, 32, 20), CWriteError);
     {
         SVideoOptions options;
         options.faststart = false;
@@ -568,7 +569,7 @@ TEST_F(VideoTest, RefusesWhatItCannotWrite) {
         SCOPED_TRACE(std::to_string(bad.width) + "x" + std::to_string(bad.height) + " at " +
                      std::to_string(bad.fps) + " crf " + std::to_string(bad.options.crf) + " scale " +
                      std::to_string(bad.options.scale));
-        EXPECT_THROW(CVideoWriter(out, bad.width, bad.height, bad.fps, bad.options), std::runtime_error);
+        EXPECT_THROW(CVideoWriter(out, bad.width, bad.height, bad.fps, bad.options), CWriteError);
     }
     std::fclose(out);
 
@@ -576,7 +577,7 @@ TEST_F(VideoTest, RefusesWhatItCannotWrite) {
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
     FILE* pipeOut = fdopen(ends[1], "wb");
-    EXPECT_THROW(CVideoWriter(pipeOut, 48, 32, 20), std::runtime_error);
+    EXPECT_THROW(CVideoWriter(pipeOut, 48, 32, 20), CWriteError);
     std::fclose(pipeOut);
     close(ends[0]);
 }
@@ -587,21 +588,21 @@ TEST_F(VideoTest, FinishesOnceAndOnlyWithAPicture) {
     ASSERT_NE(out, nullptr);
     {
         CVideoWriter empty(out, 48, 32, 20);
-        EXPECT_THROW(empty.Finish(), std::runtime_error);
+        EXPECT_THROW(empty.Finish(), CWriteError);
     }
     std::rewind(out);
     {
         CVideoWriter video(out, 48, 32, 20);
         video.Add(picture.data());
         video.Finish();
-        EXPECT_THROW(video.Add(picture.data()), std::runtime_error);
-        EXPECT_THROW(video.Finish(), std::runtime_error);
+        EXPECT_THROW(video.Add(picture.data()), CWriteError);
+        EXPECT_THROW(video.Finish(), CWriteError);
     }
     std::fclose(out);
 }
 
 // A write that fails, at once or once the muxer flushes, ends in
-// std::runtime_error carrying the system's reason.
+// CWriteError carrying the system's reason.
 TEST_F(VideoTest, AFailedWriteThrowsWithItsReason) {
     {
         std::ofstream(Path("old.mp4")) << "x";
@@ -631,7 +632,7 @@ TEST_F(VideoTest, AFailedWriteThrowsWithItsReason) {
             CVideoWriter video(out, 96, 96, 20, options);
             for (const Picture& picture : pictures) video.Add(picture.data());
             video.Finish();
-        } catch (const std::runtime_error& e) {
+        } catch (const CWriteError& e) {
             message = e.what();
         }
         std::fclose(out);
@@ -657,7 +658,7 @@ TEST_F(VideoTest, SaysNothingOnStandardError) {
                 CVideoWriter video(full, 48, 32, 20);
                 for (const Picture& picture : pictures) video.Add(picture.data());
                 video.Finish();
-            } catch (const std::runtime_error&) {
+            } catch (const CWriteError&) {
             }
             std::fclose(full);
         }

@@ -58,8 +58,8 @@ int RunEnsembleCommand(const SEnsembleCommandOptions& options) {
         plot->Commit();
     }
     if (result.interrupted) {
-        std::fprintf(stderr, "halvarine-lab: interrupted: %zu of %d runs finished\n", result.runs.size(),
-                     options.count);
+        Note("interrupted: " + std::to_string(result.runs.size()) + " of " + std::to_string(options.count) +
+             " runs finished");
         return EXIT_INTERRUPTED;
     }
     return 0;

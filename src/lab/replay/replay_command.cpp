@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <memory>
-#include <stdexcept>
 
 #include "output/csv_writer.h"
 #include "output/gif_writer.h"
@@ -39,19 +38,19 @@ public:
         animation_ = MakePicture();
         if (gifFile != nullptr) {
             gifFile_ = gifFile;
-            gif_ = std::make_unique<CGifWriter>(gifFile->Stream(), animation_->Width(), animation_->Height(),
-                                                PictureColours(), static_cast<int>(WINDOW_FRAME_CS * options.every));
+            gifFile->Write([&](FILE* out) {
+                gif_ = std::make_unique<CGifWriter>(out, animation_->Width(), animation_->Height(), PictureColours(),
+                                                    static_cast<int>(WINDOW_FRAME_CS * options.every));
+            });
         }
         if (videoFile != nullptr) {
             videoFile_ = videoFile;
-            try {
+            videoFile->Write([&](FILE* out) {
                 SVideoOptions video;
                 video.scale = VideoScaleFor(pitch, animation_->Width(), animation_->Height());
-                video_ = std::make_unique<CVideoWriter>(videoFile->Stream(), animation_->Width(),
-                                                        animation_->Height(), options.fps, video);
-            } catch (const std::runtime_error& e) {
-                videoFile->Fail(e.what());
-            }
+                video_ = std::make_unique<CVideoWriter>(out, animation_->Width(), animation_->Height(), options.fps,
+                                                        video);
+            });
         }
     }
 
@@ -79,12 +78,8 @@ public:
         } else if ((gif_ != nullptr && gif_->Frames() == 0) || (video_ != nullptr && video_->Frames() == 0)) {
             AddPicture();
         }
-        Guard(gifFile_, [&] {
-            if (gif_ != nullptr) gif_->Finish();
-        });
-        Guard(videoFile_, [&] {
-            if (video_ != nullptr) video_->Finish();
-        });
+        if (gif_ != nullptr) gifFile_->Write([&](FILE*) { gif_->Finish(); });
+        if (video_ != nullptr) videoFile_->Write([&](FILE*) { video_->Finish(); });
     }
 
     const CPicture& FramePicture() const { return *framePicture_; }
@@ -95,23 +90,11 @@ private:
         return std::make_unique<CPicture>(options_.params.width, options_.params.height, pitch_);
     }
 
-    // A writer's failure becomes its file's: one line naming the file, status 1.
-    template <typename Body>
-    static void Guard(COutputFile* file, Body body) {
-        try {
-            body();
-        } catch (const std::runtime_error& e) {
-            file->Fail(e.what());
-        }
-    }
-
+    // A writer's failure becomes its file's (COutputFile::Write): one line
+    // naming the file, status 1.
     void AddPicture() {
-        Guard(gifFile_, [&] {
-            if (gif_ != nullptr) gif_->Add(animation_->Pixels());
-        });
-        Guard(videoFile_, [&] {
-            if (video_ != nullptr) video_->Add(animation_->Pixels());
-        });
+        if (gif_ != nullptr) gifFile_->Write([&](FILE*) { gif_->Add(animation_->Pixels()); });
+        if (video_ != nullptr) videoFile_->Write([&](FILE*) { video_->Add(animation_->Pixels()); });
     }
 
     const SReplayOptions& options_;
@@ -124,8 +107,6 @@ private:
     std::unique_ptr<CPicture> framePicture_;
     std::int64_t lastAnimated_ = 0;
 };
-
-void Note(const std::string& text) { std::fprintf(stderr, "halvarine-lab: %s\n", text.c_str()); }
 
 }  // namespace
 
@@ -223,9 +204,7 @@ int RunReplay(const SReplayOptions& options) {
             Note("the first pass found nobody unhappy, so the window never presented a picture; "
                  "the PNG is its black buffer");
         }
-        std::string error;
-        if (!WritePng(png->Stream(), picture->Pixels(), picture->Width(), picture->Height(), error))
-            png->Fail(error);
+        png->Write([&](FILE* out) { WritePng(out, picture->Pixels(), picture->Width(), picture->Height()); });
         png->Commit();
     }
     observer.FinishAnimations(presented, world);

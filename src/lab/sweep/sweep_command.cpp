@@ -24,8 +24,6 @@
 
 namespace {
 
-void Note(const std::string& text) { std::fprintf(stderr, "halvarine-lab: %s\n", text.c_str()); }
-
 std::string JsonString(const std::string& text) {
     std::string out = "\"";
     for (const char c : text) {
@@ -128,7 +126,7 @@ int RunSweepCommand(const SSweepOptions& options) {
 
     std::vector<SRunFigures> figures;
     std::unique_ptr<COutputFile> summary, plot, manifest;
-    FILE* csv = nullptr;
+    std::unique_ptr<CAppendFile> csv;
     if (first) {
         for (const std::string& warning : SameModelWarnings(plan)) Note("warning: " + warning);
         if (!options.plot.empty() && !drawable)
@@ -141,18 +139,15 @@ int RunSweepCommand(const SSweepOptions& options) {
         if (!options.plot.empty() && drawable) plot = std::make_unique<COutputFile>(options.plot);
         if (!options.csv.empty()) {
             if (!options.resume) manifest = std::make_unique<COutputFile>(ManifestPath(options.csv));
-            csv = std::fopen(options.csv.c_str(), options.resume ? "a" : "w");
-            if (csv == nullptr)
-                throw CLabError(EXIT_IO_ERROR, "cannot write " + options.csv + ": " + std::strerror(errno));
+            csv = std::make_unique<CAppendFile>(options.csv, options.resume);
             if (!options.resume) {
-                std::fprintf(csv, "%s\n", SWEEP_CSV_HEADER);
-                std::fflush(csv);
+                csv->Line(SWEEP_CSV_HEADER);
+                csv->Flush();
                 std::fputs(Manifest(plan, options.commandLine).c_str(), manifest->Stream());
                 manifest->Commit();
             }
         }
     }
-    const std::unique_ptr<FILE, int (*)(FILE*)> closeCsv(csv, [](FILE* f) { return f == nullptr ? 0 : std::fclose(f); });
 
     SParallelPlan parallel;
     parallel.first = static_cast<std::int64_t>(figures.size());
@@ -172,23 +167,21 @@ int RunSweepCommand(const SSweepOptions& options) {
         };
     };
     CProgress progress(plan.RunCount(), true);
-    bool writeFailed = false;
     const auto deliver = [&](std::int64_t run, const SRunFigures& f) {
         figures.push_back(f);
         if (csv == nullptr) return;
         const SSweepRow row{run, plan.PointOf(run), plan.ReplicateOf(run), plan.SeedOf(run), plan.maxSteps,
                             plan.points[static_cast<std::size_t>(plan.PointOf(run))], f};
-        if (std::fprintf(csv, "%s\n", FormatSweepRow(row).c_str()) < 0) writeFailed = true;
+        csv->Line(FormatSweepRow(row));
     };
     const auto report = [&](std::int64_t done) {
-        if (csv != nullptr && std::fflush(csv) != 0) writeFailed = true;
+        if (csv != nullptr) csv->Flush();
         if (first) progress.Update(parallel.first + done);
     };
     const auto outcome = RunParallel<SRunFigures>(parallel, makeWorker, deliver, report);
     if (!first) return 0;
     progress.Finish();
-    if (csv != nullptr && (std::fflush(csv) != 0 || writeFailed))
-        throw CLabError(EXIT_IO_ERROR, "cannot write " + options.csv + ": " + std::strerror(errno));
+    if (csv != nullptr) csv->Check();
 
     if (outcome.interrupted) {
         Note("interrupted: " + std::to_string(figures.size()) + " of " + std::to_string(plan.RunCount()) +
