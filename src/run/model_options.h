@@ -1,7 +1,7 @@
-// The model options that replay and ensemble share: grid, population, wants,
-// neighbourhood and rule. Each is read as text and checked here, before any work,
-// so that every problem reads "halvarine-lab: --option: ...". Left out, each is
-// the window's value.
+// The model options every command that runs a world shares (replay, ensemble,
+// sweep, view): grid, population, wants, neighbourhood and rule. Each is read as
+// text and checked here, before any work, so that every problem reads
+// "halvarine-lab: --option: ...". Left out, each is the window's value.
 #pragma once
 
 #include <string>

@@ -228,11 +228,10 @@ TEST(SessionTest, TheRepeatCommandRepeatsTheRun) {
     ASSERT_GE(words.size(), 2u);
     ASSERT_EQ(words[0], "halvarine-lab");
     CLI::App app;
-    SViewCommandLine line;
-    AddViewCommand(app, line);
+    const auto line = AddViewCommand(app);
     std::vector<std::string> args(words.rbegin(), words.rend() - 1);  // CLI11 takes them reversed
     app.parse(args);
-    SViewOptions again = MakeViewOptions(line);
+    SViewOptions again = MakeViewOptions(*line);
     again.paused = false;
     CSession replay(again);
     while (replay.RunStep()) {

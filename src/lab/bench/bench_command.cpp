@@ -1,5 +1,6 @@
 #include "lab/bench/bench_command.h"
 
+#include <CLI/CLI.hpp>
 #include <chrono>
 #include <cinttypes>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include "engine/metrics.h"
 #include "engine/params.h"
 #include "engine/world.h"
+#include "parallel/mpi_job.h"
 
 namespace {
 
@@ -126,11 +128,20 @@ std::string Rate(double perSecond) {
 
 }  // namespace
 
-int RunBenchCommand(const SBenchOptions& options) {
+std::shared_ptr<SBenchCommandLine> AddBenchCommand(CLI::App& app) {
+    auto line = std::make_shared<SBenchCommandLine>();
+    line->command =
+        app.add_subcommand("bench", "Time a fixed set of runs and print a signature of all their results");
+    line->command->add_flag("--quick", line->quick, "A tenth of the runs (another signature)");
+    return line;
+}
+
+int RunBenchCommand(const SBenchCommandLine& line) {
+    if (MpiRank() != 0) return 0;
     using Clock = std::chrono::steady_clock;
-    const std::vector<SBenchGroup> groups = Groups(options.quick);
+    const std::vector<SBenchGroup> groups = Groups(line.quick);
     std::printf("halvarine-lab bench: %s set of runs on one thread, timed from seeding to the last step\n",
-                options.quick ? "the quick" : "the full");
+                line.quick ? "the quick" : "the full");
     if (!LibcRandomMatches())
         std::printf("note: this C library's rand() is not the one the engine copies; runs draw from it, and the "
                     "signature is not the one other machines print\n");

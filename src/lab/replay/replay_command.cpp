@@ -1,22 +1,24 @@
 #include "lab/replay/replay_command.h"
 
+#include <CLI/CLI.hpp>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 
 #include "output/csv_writer.h"
 #include "output/gif_writer.h"
-#include "output/video_writer.h"
-#include "run/lab_error.h"
-#include "run/model_options.h"
 #include "output/output_file.h"
 #include "output/picture.h"
 #include "output/png_writer.h"
-#include "run/run_record.h"
 #include "output/svg_plot.h"
-#include "lab/sweep/sweep_run.h"
-#include <fstream>
+#include "output/video_writer.h"
+#include "parallel/mpi_job.h"
+#include "run/lab_error.h"
+#include "run/run_record.h"
 
 namespace {
+
+constexpr int MOST_CELL_PIXELS = 64;
 
 std::vector<CColor> PictureColours() {
     return {BACKGROUND, PALETTE.colours[0], PALETTE.colours[1], PALETTE.colours[2]};
@@ -108,10 +110,6 @@ private:
     std::int64_t lastAnimated_ = 0;
 };
 
-}  // namespace
-
-namespace {
-
 // "FILE:RUN", split at the last colon.
 bool SplitRowReference(const std::string& text, std::string& file, std::int64_t& run) {
     const std::size_t colon = text.rfind(':');
@@ -122,8 +120,6 @@ bool SplitRowReference(const std::string& text, std::string& file, std::int64_t&
     run = std::stoll(number);
     return true;
 }
-
-SSweepRow sweepRow;
 
 }  // namespace
 
@@ -140,7 +136,7 @@ void LoadSweepRow(SReplayOptions& options) {
     while (std::getline(in, line)) {
         SSweepRow row;
         if (!ParseSweepRow(line, row) || row.run != run) continue;
-        sweepRow = row;
+        options.row = row;
         options.params = row.params;
         options.seed = row.seed;
         // A run's figures describe the world after its last step: the line after it.
@@ -240,12 +236,77 @@ int RunReplay(const SReplayOptions& options) {
                                 last.metrics.meanClusterSize,
                                 last.metrics.largestClusterShare};
         const std::string figures = FiguresText(again);
-        if (figures != FiguresText(sweepRow.figures))
-            throw CLabError(EXIT_IO_ERROR, "run " + std::to_string(sweepRow.run) + " repeated gives " + figures +
-                                               ", its row says " + FiguresText(sweepRow.figures));
-        Note("run " + std::to_string(sweepRow.run) + " repeated: the row's figures exactly: steps,moves,converged,"
+        if (figures != FiguresText(options.row.figures))
+            throw CLabError(EXIT_IO_ERROR, "run " + std::to_string(options.row.run) + " repeated gives " + figures +
+                                               ", its row says " + FiguresText(options.row.figures));
+        Note("run " + std::to_string(options.row.run) + " repeated: the row's figures exactly: steps,moves,converged,"
              "likeness_percent,unhappy_percent,interface_density,clusters,mean_cluster_size,largest_cluster_share = " +
              figures);
     }
     return 0;
+}
+
+std::shared_ptr<SReplayCommandLine> AddReplayCommand(CLI::App& app) {
+    auto line = std::make_shared<SReplayCommandLine>();
+    SReplayOptions& options = line->options;
+    CLI::App* command = app.add_subcommand("replay", "Print the window's statistics lines for one start second");
+    line->command = command;
+    AddStartOptions(*command, line->at, line->seed, "Start second as the number the window passes to srand");
+    command->add_option("--from-row", options.fromRow, "Repeat run RUN of a sweep's CSV and check its figures")
+        ->type_name("FILE:RUN");
+    AddModelOptions(*command, line->model);
+    CLI::Option* frames = command->add_option("--frames", options.frames, "Most frames to run")
+                              ->check(CLI::Range(1, MOST_FRAMES))
+                              ->capture_default_str();
+    command->add_option("--max-steps", options.frames, "The same: most steps (frames) to run")
+        ->check(CLI::Range(1, MOST_FRAMES))
+        ->excludes(frames);
+    CLI::Option* png =
+        command->add_option("--png", options.png, "Write the window's picture at the end as PNG")->type_name("FILE");
+    command->add_option("--png-frame", options.pngFrame, "With --png: the picture presented at the end of frame K")
+        ->check(CLI::Range(1, MOST_FRAMES))
+        ->needs(png);
+    command->add_option("--gif", options.gif, "Write the presented pictures as an animated GIF")->type_name("FILE");
+    command->add_option("--video", options.video, "Write the presented pictures as H.264 video (MP4)")
+        ->type_name("FILE");
+    command->add_option("--fps", options.fps, "With --video: pictures per second")
+        ->check(CLI::Range(1, 1000))
+        ->capture_default_str();
+    command
+        ->add_option("--every", options.every,
+                     "Every N-th line, CSV row, GIF and video picture (1, N+1, 2N+1, ... and the last)")
+        ->check(CLI::Range(1, MOST_FRAMES));
+    command->add_option("--csv", options.csv, "Write one row per frame as CSV")->type_name("FILE");
+    command->add_option("--plot", options.plot, "Write likeness and unhappy share per frame as SVG")
+        ->type_name("FILE");
+    command->add_option("--cell", options.cell, "Picture pixels per cell (default: fits the grid's size)")
+        ->type_name("PX")
+        ->check(CLI::Range(1, MOST_CELL_PIXELS));
+    command->add_flag("--metrics", options.metrics,
+                      "Metric columns in the CSV, and the last line's metrics on standard error");
+    command->add_flag("--check", options.check, "Recount the whole world after every step; stop on a difference");
+    command
+        ->add_option("--change", line->changes,
+                     "From step STEP on, threshold F (F1,F2: one per kind); may be given many times")
+        ->type_name("STEP:F");
+    return line;
+}
+
+int RunReplayCommand(const SReplayCommandLine& line) {
+    // Inside an MPI job one process replays; the others have nothing to do.
+    if (MpiRank() != 0) return 0;
+    SReplayOptions options = line.options;
+    options.params = MakeParams(line.model);
+    options.changes = ParseThresholdChanges(line.changes);
+    if (!options.fromRow.empty()) {
+        const bool framesGiven = line.command->count("--frames") + line.command->count("--max-steps") > 0;
+        if (!line.at.empty() || line.seed >= 0 || line.model.Given() || framesGiven || !line.changes.empty())
+            throw CLabError(EXIT_USAGE, "--from-row: the row gives the model, the seed and the cap");
+        LoadSweepRow(options);
+        return RunReplay(options);
+    }
+    if (line.at.empty() == (line.seed < 0))
+        throw CLabError(EXIT_USAGE, "replay: give the start second as either --at DATE or --seed N");
+    options.seed = line.at.empty() ? static_cast<Seed>(line.seed) : ParseUtcDate(line.at).value();
+    return RunReplay(options);
 }

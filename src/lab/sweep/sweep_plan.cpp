@@ -7,6 +7,7 @@
 #include <map>
 
 #include "run/lab_error.h"
+#include "run/start_time.h"
 
 namespace {
 
@@ -75,8 +76,8 @@ std::vector<std::string> ExpandList(const std::string& option, const std::string
 
 SSweepPlan MakePlan(const SSweepText& text) {
     if (text.runs < 1) Bad("--runs", "must be at least 1");
-    if (text.seed < 0 || static_cast<std::uint64_t>(text.seed) + static_cast<std::uint64_t>(text.runs) > (1ull << 32))
-        Bad("--seed", "the seeds S to S + runs - 1 must lie from 0 to 4294967295");
+    if (text.seed < 0 || static_cast<std::uint64_t>(text.seed) + static_cast<std::uint64_t>(text.runs) > SEED_COUNT)
+        Bad("--seed", "the seeds S to S + runs - 1 must lie from 0 to " + std::to_string(LAST_SEED));
     SSweepPlan plan;
     plan.runs = text.runs;
     plan.seed = static_cast<std::uint32_t>(text.seed);
