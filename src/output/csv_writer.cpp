@@ -2,14 +2,16 @@
 
 #include <cinttypes>
 
+#include "run/number_text.h"
 #include "run/start_time.h"
 
 const char* const METRIC_COLUMNS =
     ",steps,moves,interface_density,clusters,mean_cluster_size,largest_cluster_share";
 
 void WriteMetricFields(FILE* out, const SMetrics& m) {
-    std::fprintf(out, ",%" PRId64 ",%" PRId64 ",%.17g,%" PRId64 ",%.17g,%.17g", m.steps, m.moves,
-                 m.interfaceDensity, m.clusters, m.meanClusterSize, m.largestClusterShare);
+    std::fprintf(out, ",%" PRId64 ",%" PRId64 ",%s,%" PRId64 ",%s,%s", m.steps, m.moves,
+                 ShortestNumber(m.interfaceDensity).c_str(), m.clusters, ShortestNumber(m.meanClusterSize).c_str(),
+                 ShortestNumber(m.largestClusterShare).c_str());
 }
 
 void WriteRunCsv(FILE* out, const CRunRecord& record) {

@@ -37,14 +37,6 @@ void AddModelOptions(CLI::App& command, SModelOptionText& text);
 // option that is malformed or out of range, or a combination that makes no world.
 SWorldParams MakeParams(const SModelOptionText& text);
 
-// A number in full ("0.3", "1e-2"); false for anything else, or a value that is
-// not finite.
-bool ParseNumber(const std::string& text, double& value);
-
-// The shortest decimal that reads back as the same double; whole numbers in
-// full ("50", not "5e+01").
-std::string ShortestNumber(double value);
-
 // "--size 40 --threshold 0.3 ..." for the parameters that differ from the
 // window's model; empty when none does.
 std::string DescribeParams(const SWorldParams& params);

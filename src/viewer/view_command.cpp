@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "run/lab_error.h"
+#include "run/number_text.h"
 #include "run/start_time.h"
 #include "viewer/core/pace.h"
 #include "viewer/viewer.h"

@@ -200,7 +200,7 @@ TEST_F(GeneralReplayTest, MetricColumnsAreTheEnginesFiguresAtEachRow) {
         const SMetrics& m = run.metrics[std::stoul(f[0]) - 1];
         EXPECT_EQ(std::stoll(f[4]), m.steps);
         EXPECT_EQ(std::stoll(f[5]), m.moves);
-        // Every digit is written, so the text reads back as the same double.
+        // The fewest digits that read back as the same double are written.
         EXPECT_EQ(std::stod(f[6]), m.interfaceDensity);
         EXPECT_EQ(std::stoll(f[7]), m.clusters);
         EXPECT_EQ(std::stod(f[8]), m.meanClusterSize);

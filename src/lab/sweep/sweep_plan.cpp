@@ -7,6 +7,7 @@
 #include <map>
 
 #include "run/lab_error.h"
+#include "run/number_text.h"
 #include "run/start_time.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "output/svg_plot.h"
+#include "run/number_text.h"
 
 namespace {
 

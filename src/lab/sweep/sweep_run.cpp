@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "run/model_options.h"
+#include "run/number_text.h"
 #include "lab/sweep/sweep_plan.h"
 
 namespace {

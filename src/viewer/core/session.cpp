@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "run/model_options.h"
+#include "run/number_text.h"
 #include "output/picture.h"
 #include "output/png_save.h"
 #include "run/start_time.h"
