@@ -3,6 +3,8 @@
 // command repeats the run, and what 'S' writes.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <cstdlib>
@@ -334,6 +336,22 @@ TEST_F(SessionSaveTest, AFailedSaveSaysWhyAndLeavesNoFile) {
     EXPECT_EQ(session.Message(), "could not save halvarine-1714564800-0.png");
     EXPECT_EQ(session.MessageDetail(), "cannot write " + missing + "/halvarine-1714564800-0.png: No such file or directory");
     EXPECT_EQ(Files(), std::vector<std::string>{});
+
+    // A folder where the picture would go.
+    ASSERT_EQ(mkdir(Path("halvarine-1714564800-0.png").c_str(), 0755), 0);
+    EXPECT_FALSE(session.Save(Dir()).ok);
+    EXPECT_EQ(session.MessageDetail(), "cannot write " + Path("halvarine-1714564800-0.png") + ": Is a directory");
+    EXPECT_EQ(Files(), std::vector<std::string>{"halvarine-1714564800-0.png"});
+}
+
+TEST_F(SessionSaveTest, ASecondSaveReplacesTheFirstWhole) {
+    CSession session(Options());
+    ASSERT_TRUE(session.Save(Dir()).ok);
+    session.Act(EAction::ThresholdUp);
+    const SSaved again = session.Save(Dir());
+    ASSERT_TRUE(again.ok);
+    EXPECT_EQ(Files(), std::vector<std::string>{"halvarine-1714564800-0.png"});
+    EXPECT_EQ(ReadPngTexts(again.path).at("Description"), session.Story());
 }
 
 }  // namespace
