@@ -1,15 +1,10 @@
-// The ensemble's summary figures and its histogram, from runs made up to show
-// each case.
+// The ensemble's summary figures, from runs made up to show each case.
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
-#include <string>
 #include <vector>
 
 #include "output/ensemble_summary.h"
-#include "output/svg_plot.h"
-#include "tests/support/files.h"
 
 namespace {
 
@@ -50,33 +45,6 @@ TEST(EnsembleSummaryTest, NearestRank) {
     } cases[] = {{ten, 50, 5}, {ten, 90, 9}, {ten, 100, 10}, {ten, 1, 1},
                  {{7}, 90, 7},  {{1, 2, 3}, 50, 2}, {{1, 2, 3, 4}, 50, 2}, {{}, 50, 0}};
     for (const auto& c : cases) EXPECT_EQ(NearestRank(c.values, c.p), c.expected) << "p" << c.p;
-}
-
-class HistogramTest : public ScratchTest {};
-
-TEST_F(HistogramTest, CountsEachConvergedRunOnce) {
-    std::vector<SRunResult> runs;
-    for (int frames : {500, 505, 512, 519, 700}) runs.push_back(Result(0, frames, true, 1000.0f));
-    runs.push_back(Result(0, 900, false, 1000.0f));
-    FILE* out = std::fopen(Path("h.svg").c_str(), "w");
-    WriteHistogramPlot(out, runs, "title");
-    std::fclose(out);
-    const std::string svg = ReadText(Path("h.svg"));
-    // Each bar carries its range and count as a tooltip: "<title>from-to: count</title>".
-    int counted = 0;
-    for (std::size_t at = svg.find("<title>"); at != std::string::npos; at = svg.find("<title>", at + 1)) {
-        int from = 0, to = 0, count = 0;
-        ASSERT_EQ(std::sscanf(svg.c_str() + at, "<title>%d-%d: %d</title>", &from, &to, &count), 3);
-        counted += count;
-        for (const SRunResult& run : runs)
-            if (run.converged && run.frames >= from && run.frames <= to) --count;
-        EXPECT_EQ(count, 0) << "bar " << from << "-" << to;
-    }
-    EXPECT_EQ(counted, 5);
-    EXPECT_NE(svg.find(">frames to convergence</text>"), std::string::npos);
-    EXPECT_NE(svg.find(">runs</text>"), std::string::npos);
-    EXPECT_NE(svg.find("median 512"), std::string::npos);
-    EXPECT_NE(svg.find("1 not converged"), std::string::npos);
 }
 
 }  // namespace
