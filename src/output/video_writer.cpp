@@ -29,7 +29,6 @@ extern "C" {
 namespace {
 
 constexpr int IO_BUFFER_SIZE = 64 * 1024;
-constexpr int MAX_FPS = 1000;
 constexpr int MAX_CRF = 51;
 
 std::string Reason(int error) {

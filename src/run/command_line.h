@@ -12,6 +12,11 @@ class App;
 
 // Frames, steps, runs and start seconds an option may ask for at most.
 constexpr int MOST_FRAMES = 1000000000;
+// Statistics lines (frames) of a replayed or ensemble run before it is given
+// up as not converged, unless told.
+constexpr int DEFAULT_FRAME_CAP = 100000;
+// Worker threads --jobs may ask for at most.
+constexpr int MOST_JOBS = 1024;
 
 // What --jobs means wherever runs are spread over threads (parallel/parallel.h).
 constexpr const char* JOBS_HELP = "Worker threads (of the first process in an MPI job; the others are one worker each)";

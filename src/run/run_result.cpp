@@ -4,11 +4,11 @@
 
 SRunResult RunOne(Seed seed, int maxFrames) {
     CWorld world{SWorldParams{}};
-    return RunOne(world, seed, maxFrames, false);
+    return *RunOne(world, seed, maxFrames, false);
 }
 
-SRunResult RunOne(CWorld& world, Seed seed, std::int64_t maxFrames, bool metrics, const std::atomic<bool>* stop,
-                 bool* interrupted) {
+std::optional<SRunResult> RunOne(CWorld& world, Seed seed, std::int64_t maxFrames, bool metrics,
+                                 const std::atomic<bool>* stop) {
     // Takes the figures of the run's last line as it is made: a run cut off by
     // the cap makes one more step after it.
     class CLastLine : public CRunObserver {
@@ -36,7 +36,7 @@ SRunResult RunOne(CWorld& world, Seed seed, std::int64_t maxFrames, bool metrics
     SRunResult result{seed, 0, 0, 0.0, 0};
     CLastLine last(result, metrics);
     const SRunOutcome outcome = RunWorld(world, seed, maxFrames, &last, stop);
-    if (interrupted != nullptr) *interrupted = outcome.interrupted;
+    if (outcome.interrupted) return std::nullopt;
     result.frames = static_cast<std::int32_t>(outcome.frames);
     result.converged = outcome.converged ? 1 : 0;
     return result;

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 
 #include "engine/metrics.h"
 #include "engine/params.h"
@@ -26,7 +27,7 @@ struct SRunResult {
 
 // One run of the window's model in this process, without observer.
 SRunResult RunOne(Seed seed, int maxFrames);
-// One run of world (its parameters) from seed. With stop given, a run cut
-// short by it returns with interrupted set.
-SRunResult RunOne(CWorld& world, Seed seed, std::int64_t maxFrames, bool metrics,
-                 const std::atomic<bool>* stop = nullptr, bool* interrupted = nullptr);
+// One run of world (its parameters) from seed; nothing when stop, given and
+// set, cut it short.
+std::optional<SRunResult> RunOne(CWorld& world, Seed seed, std::int64_t maxFrames, bool metrics,
+                                 const std::atomic<bool>* stop = nullptr);

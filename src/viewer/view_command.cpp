@@ -23,7 +23,8 @@ double Speed(const std::string& text) {
     if (text == "max") return 0.0;
     double value = 0.0;
     if (!ParseNumber(text, value) || value < MIN_SPEED || value > MAX_SET_SPEED)
-        Bad("--speed", "'" + text + "' is neither max nor a number of steps a second from 1 to 1048576");
+        Bad("--speed", "'" + text + "' is neither max nor a number of steps a second from " +
+                           ShortestNumber(MIN_SPEED) + " to " + ShortestNumber(MAX_SET_SPEED));
     return value;
 }
 
@@ -35,7 +36,10 @@ std::shared_ptr<SViewCommandLine> AddViewCommand(CLI::App& app) {
     line->command = command;
     AddStartOptions(*command, line->at, line->seed, "Start second as a number (default: the current one)");
     AddModelOptions(*command, line->model);
-    command->add_option("--speed", line->speed, "Steps a second, 1 to 1048576, or max (default 20)")
+    command
+        ->add_option("--speed", line->speed,
+                     "Steps a second, " + ShortestNumber(MIN_SPEED) + " to " + ShortestNumber(MAX_SET_SPEED) +
+                         ", or max (default " + ShortestNumber(DEFAULT_SPEED) + ")")
         ->type_name("N|max");
     command->add_flag("--paused", line->paused, "Start paused at step 0");
     command->add_option("--pause-at", line->pauseAt, "Pause on reaching this step")

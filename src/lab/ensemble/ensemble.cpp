@@ -16,10 +16,10 @@ SEnsembleResult RunEnsemble(const SEnsembleOptions& options, const std::function
         auto world = std::make_shared<CWorld>(options.params);
         if (options.check) world->SetCheckEveryStep(true);
         return [world, &options](std::int64_t index, SRunResult& run, const std::atomic<bool>& stop) {
-            bool cut = false;
-            run = RunOne(*world, options.from + static_cast<Seed>(index), options.maxFrames, options.metrics, &stop,
-                         &cut);
-            return !cut;
+            const std::optional<SRunResult> finished =
+                RunOne(*world, options.from + static_cast<Seed>(index), options.maxFrames, options.metrics, &stop);
+            if (finished) run = *finished;
+            return finished.has_value();
         };
     };
     const auto outcome = RunParallel<SRunResult>(

@@ -27,7 +27,7 @@ std::shared_ptr<SEnsembleCommandLine> AddEnsembleCommand(CLI::App& app) {
         ->required()
         ->check(CLI::Range(1, MOST_FRAMES));
     command->add_option("--jobs", line->jobs, JOBS_HELP)
-        ->check(CLI::Range(1, 1024))
+        ->check(CLI::Range(1, MOST_JOBS))
         ->capture_default_str();
     AddModelOptions(*command, line->model);
     CLI::Option* maxFrames = command->add_option("--max-frames", line->maxFrames, "Most frames per run")

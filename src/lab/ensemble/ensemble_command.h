@@ -12,7 +12,7 @@ struct SEnsembleCommandLine : SCommandLine {
     std::string from;  // a start second: number or UTC date
     int count = 1;
     int jobs = 1;
-    int maxFrames = 100000;
+    int maxFrames = DEFAULT_FRAME_CAP;
     SModelOptionText model;
     bool metrics = false;
     bool check = false;

@@ -270,7 +270,7 @@ std::shared_ptr<SReplayCommandLine> AddReplayCommand(CLI::App& app) {
     command->add_option("--video", options.video, "Write the presented pictures as H.264 video (MP4)")
         ->type_name("FILE");
     command->add_option("--fps", options.fps, "With --video: pictures per second")
-        ->check(CLI::Range(1, 1000))
+        ->check(CLI::Range(1, MAX_FPS))
         ->capture_default_str();
     command
         ->add_option("--every", options.every,

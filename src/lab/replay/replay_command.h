@@ -15,7 +15,6 @@
 #include "run/start_time.h"
 #include "run/threshold_change.h"
 
-constexpr std::int64_t DEFAULT_FRAME_CAP = 100000;
 constexpr int WINDOW_FRAME_CS = 5;  // the window's 50 ms per frame, in GIF hundredths
 
 struct SReplayOptions {

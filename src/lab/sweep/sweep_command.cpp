@@ -140,7 +140,7 @@ std::shared_ptr<SSweepCommandLine> AddSweepCommand(CLI::App& app) {
     command->add_option("--max-steps", line->text.maxSteps, "Most steps per run")
         ->check(CLI::Range(1, MOST_FRAMES))
         ->capture_default_str();
-    command->add_option("--jobs", line->jobs, JOBS_HELP)->check(CLI::Range(1, 1024))->capture_default_str();
+    command->add_option("--jobs", line->jobs, JOBS_HELP)->check(CLI::Range(1, MOST_JOBS))->capture_default_str();
     command->add_option("--csv", line->csv, "Append one row per run as it finishes")->type_name("FILE");
     command->add_option("--summary", line->summary, "Write one row per point: means, sd, 95 % CI")
         ->type_name("FILE");
@@ -197,7 +197,9 @@ int RunSweepCommand(const SSweepCommandLine& line) {
                 *world = std::make_unique<CWorld>(plan.points[static_cast<std::size_t>(*point)]);
                 if (line.check) (*world)->SetCheckEveryStep(true);
             }
-            return RunSweepRun(**world, plan.SeedOf(run), plan.maxSteps, stop, out);
+            const std::optional<SRunFigures> finished = RunSweepRun(**world, plan.SeedOf(run), plan.maxSteps, stop);
+            if (finished) out = *finished;
+            return finished.has_value();
         };
     };
     CProgress progress(plan.RunCount(), true);
