@@ -1,7 +1,7 @@
-// The lab's two tables as CSV with a header row. Percentages carry the six
-// decimals of the statistics line, so a row holds exactly the line's numbers;
-// metric columns, when asked for, carry the fewest digits that read back as the
-// same double (ShortestNumber), as the sweep's rows do.
+// The replay's and the ensemble's tables as CSV with a header row. Percentages
+// carry the six decimals of the statistics line, so a row holds exactly the
+// line's numbers; metric columns, when asked for, carry the fewest digits that
+// read back as the same double (ShortestNumber), as the sweep's rows do.
 #pragma once
 
 #include <cstdio>

@@ -1,6 +1,6 @@
-// The lab's two charts as plain SVG text (made of the pieces in svg.h): a
-// run's curves and an ensemble's histogram. Both share one frame: title,
-// labelled axes with round ticks.
+// The replay's and the ensemble's charts as plain SVG text, made of the pieces
+// in svg.h: a run's curves and an ensemble's histogram. Both share one frame:
+// title, labelled axes with round ticks.
 #pragma once
 
 #include <cstdio>
