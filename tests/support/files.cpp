@@ -15,6 +15,12 @@
 
 namespace {
 
+// Kept out of the function with the setjmp, so that no string of its own lives
+// across libpng's jump back.
+[[gnu::noinline]] void CopyTexts(const png_text* chunks, int count, std::map<std::string, std::string>& texts) {
+    for (int i = 0; i < count; ++i) texts[chunks[i].key] = std::string(chunks[i].text, chunks[i].text_length);
+}
+
 // The text chunks of an open PNG file; false when libpng cannot decode it. The
 // caller owns and closes the file, so that libpng's jump back on an error
 // never crosses the fclose.
@@ -30,7 +36,7 @@ bool ReadTextChunks(FILE* file, std::map<std::string, std::string>& texts) {
     png_textp chunks = nullptr;
     int count = 0;
     png_get_text(png, info, &chunks, &count);
-    for (int i = 0; i < count; ++i) texts[chunks[i].key] = std::string(chunks[i].text, chunks[i].text_length);
+    CopyTexts(chunks, count, texts);
     png_destroy_read_struct(&png, &info, nullptr);
     return true;
 }
