@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/world.h"
+#include "output/svg.h"
 
 namespace {
 
@@ -183,92 +184,67 @@ std::string Csv(const std::vector<SRun>& runs) {
 }
 
 // Steps to convergence (mean over the seeds) against side, both axes
-// logarithmic with a tick at every power of ten and its 2 and 5 multiples,
-// one line per rule; sizes where a run hit its cap are drawn hollow.
-std::string Plot(const std::vector<SRow>& rows) {
+// logarithmic: grid lines at every power of ten and its 2 and 5 multiples, a
+// tick at every power; one line per rule; sizes where a run hit its cap are
+// drawn hollow.
+void WritePlot(FILE* out, const std::vector<SRow>& rows) {
     constexpr double WIDTH = 700, HEIGHT = 440, LEFT = 80, RIGHT = 170, TOP = 40, BOTTOM = 60;
-    const double plotWidth = WIDTH - LEFT - RIGHT, plotHeight = HEIGHT - TOP - BOTTOM;
     double low = 1e300, high = 0;
     for (const SRow& row : rows) {
         low = std::min(low, row.steps);
         high = std::max(high, row.steps);
     }
-    const double xFrom = std::log10(40.0), xTo = std::log10(2500.0);
-    const double yFrom = std::floor(std::log10(low)), yTo = std::ceil(std::log10(high));
-    const auto X = [&](double side) { return LEFT + (std::log10(side) - xFrom) / (xTo - xFrom) * plotWidth; };
-    const auto Y = [&](double steps) { return TOP + plotHeight - (std::log10(steps) - yFrom) / (yTo - yFrom) * plotHeight; };
+    SPlotArea area;
+    area.left = LEFT;
+    area.top = TOP;
+    area.width = WIDTH - LEFT - RIGHT;
+    area.height = HEIGHT - TOP - BOTTOM;
+    area.x0 = 40;
+    area.x1 = 2500;
+    area.y0 = std::pow(10.0, std::floor(std::log10(low)));
+    area.y1 = std::pow(10.0, std::ceil(std::log10(high)));
+    area.logX = area.logY = true;
 
-    std::string svg;
-    char item[512];
-    std::snprintf(item, sizeof item,
-                  "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" "
-                  "font-family=\"sans-serif\" font-size=\"12\">\n"
-                  "<rect width=\"100%%\" height=\"100%%\" fill=\"white\"/>\n"
-                  "<text x=\"%.0f\" y=\"22\" font-size=\"15\" text-anchor=\"middle\">Steps to convergence against "
-                  "grid side (vacancy 0.1, threshold 0.3)</text>\n",
-                  WIDTH, HEIGHT, WIDTH / 2);
-    svg += item;
-    // Grid lines and ticks.
+    std::vector<double> sides, steps;
+    std::vector<STick> powers;
     for (double decade = 10; decade <= 10000; decade *= 10)
-        for (double m : {1.0, 2.0, 5.0}) {
-            const double side = decade * m;
-            if (side < 40 || side > 2500) continue;
-            std::snprintf(item, sizeof item,
-                          "<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"#ddd\"/>\n"
-                          "<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\">%.0f</text>\n",
-                          X(side), TOP, X(side), TOP + plotHeight, X(side), TOP + plotHeight + 18, side);
-            svg += item;
-        }
-    for (double power = yFrom; power <= yTo; power += 1)
-        for (double m : {1.0, 2.0, 5.0}) {
-            const double steps = std::pow(10.0, power) * m;
-            if (std::log10(steps) > yTo + 1e-9) continue;
-            std::snprintf(item, sizeof item, "<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"#%s\"/>\n",
-                          LEFT, Y(steps), LEFT + plotWidth, Y(steps), m == 1.0 ? "ccc" : "eee");
-            svg += item;
-            if (m == 1.0) {
-                std::snprintf(item, sizeof item,
-                              "<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"end\">10<tspan dy=\"-6\" "
-                              "font-size=\"9\">%.0f</tspan></text>\n",
-                              LEFT - 8, Y(steps) + 4, power);
-                svg += item;
-            }
-        }
-    std::snprintf(item, sizeof item,
-                  "<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"none\" stroke=\"black\"/>\n"
-                  "<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\">grid side (cells)</text>\n"
-                  "<text transform=\"translate(22 %.1f) rotate(-90)\" text-anchor=\"middle\">steps to convergence "
-                  "(mean)</text>\n",
-                  LEFT, TOP, plotWidth, plotHeight, LEFT + plotWidth / 2, HEIGHT - 16, TOP + plotHeight / 2);
-    svg += item;
-    double legendY = TOP + 10;
+        for (double m : {1.0, 2.0, 5.0})
+            if (decade * m >= area.x0 && decade * m <= area.x1) sides.push_back(decade * m);
+    for (double power = std::log10(area.y0); power <= std::log10(area.y1) + 1e-9; power += 1) {
+        static const char* const SUPERSCRIPTS[] = {"\u2070", "\u00b9", "\u00b2", "\u00b3", "\u2074",
+                                                   "\u2075", "\u2076", "\u2077", "\u2078", "\u2079"};
+        std::string label = "10";
+        for (const char digit : std::to_string(static_cast<int>(power))) label += SUPERSCRIPTS[digit - '0'];
+        powers.push_back({std::pow(10.0, power), label});
+        for (double m : {1.0, 2.0, 5.0})
+            if (std::pow(10.0, power) * m <= area.y1 * (1 + 1e-9)) steps.push_back(std::pow(10.0, power) * m);
+    }
+
+    SvgBegin(out, WIDTH, HEIGHT, 22, "Steps to convergence against grid side (vacancy 0.1, threshold 0.3)");
+    SvgGridLinesX(out, area, sides);
+    SvgGridLinesY(out, area, steps);
+    SvgTicksX(out, area, NumberTicks(sides), 18);
+    SvgTicksY(out, area, powers);
+    SvgFrame(out, area);
+    SvgLabelX(out, area, BOTTOM - 16, "grid side (cells)");
+    SvgLabelY(out, area, LEFT - 18, "steps to convergence (mean)");
+    double legendY = TOP + 6;
     for (const SRule& rule : RULES) {
-        std::string points;
-        for (const SRow& row : rows) {
-            if (row.rule != &rule) continue;
-            std::snprintf(item, sizeof item, "%.1f,%.1f ", X(row.side), Y(row.steps));
-            points += item;
-        }
-        svg += "<polyline fill=\"none\" stroke=\"" + std::string(rule.colour) + "\" stroke-width=\"2\" points=\"" +
-               points + "\"/>\n";
+        std::vector<SPoint> points;
+        for (const SRow& row : rows)
+            if (row.rule == &rule) points.push_back({area.X(row.side), area.Y(row.steps)});
+        SvgPolyline(out, points, rule.colour, 2);
         for (const SRow& row : rows) {
             if (row.rule != &rule) continue;
             const bool capped = row.converged < row.runs;
-            std::snprintf(item, sizeof item, "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"4\" fill=\"%s\" stroke=\"%s\"/>\n",
-                          X(row.side), Y(row.steps), capped ? "white" : rule.colour, rule.colour);
-            svg += item;
+            std::fprintf(out, "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"4\" fill=\"%s\" stroke=\"%s\"/>\n",
+                         area.X(row.side), area.Y(row.steps), capped ? "white" : rule.colour, rule.colour);
         }
-        std::snprintf(item, sizeof item,
-                      "<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"%s\" stroke-width=\"2\"/>\n"
-                      "<text x=\"%.1f\" y=\"%.1f\">%s</text>\n",
-                      LEFT + plotWidth + 12, legendY, LEFT + plotWidth + 32, legendY, rule.colour,
-                      LEFT + plotWidth + 38, legendY + 4,
-                      rule.rule == ERule::Random ? "random (rounds)" : "window (attempts)");
-        svg += item;
+        SvgLegendEntry(out, area.left + area.width + 12, legendY, rule.colour,
+                       rule.rule == ERule::Random ? "random (rounds)" : "window (attempts)");
         legendY += 20;
     }
-    svg += "</svg>\n";
-    return svg;
+    SvgEnd(out);
 }
 
 }  // namespace
@@ -308,7 +284,9 @@ int main(int argc, char** argv) {
     const std::string base = folder + "/scaling";
     bool ok = WriteFile(base + ".md", table);
     ok = WriteFile(base + ".csv", Csv(runs)) && ok;
-    ok = WriteFile(base + ".svg", Plot(rows)) && ok;
+    FILE* plot = std::fopen((base + ".svg").c_str(), "w");
+    if (plot != nullptr) WritePlot(plot, rows);
+    ok = plot != nullptr && std::fclose(plot) == 0 && ok;
     if (!ok) {
         std::fprintf(stderr, "halvarine_scaling: cannot write %s.md, .csv or .svg\n", base.c_str());
         return 1;

@@ -2,19 +2,21 @@
 
 #include <cinttypes>
 
+#include "run/number_text.h"
 #include "run/start_time.h"
 
 const char* const METRIC_COLUMNS =
     ",steps,moves,interface_density,clusters,mean_cluster_size,largest_cluster_share";
 
 void WriteMetricFields(FILE* out, const SMetrics& m) {
-    std::fprintf(out, ",%" PRId64 ",%" PRId64 ",%.17g,%" PRId64 ",%.17g,%.17g", m.steps, m.moves,
-                 m.interfaceDensity, m.clusters, m.meanClusterSize, m.largestClusterShare);
+    std::fprintf(out, ",%" PRId64 ",%" PRId64 ",%s,%" PRId64 ",%s,%s", m.steps, m.moves,
+                 ShortestNumber(m.interfaceDensity).c_str(), m.clusters, ShortestNumber(m.meanClusterSize).c_str(),
+                 ShortestNumber(m.largestClusterShare).c_str());
 }
 
 void WriteRunCsv(FILE* out, const CRunRecord& record) {
     std::fprintf(out, "frame,likeness_percent,unhappy_percent,moved%s\n", record.Metrics() ? METRIC_COLUMNS : "");
-    for (const FrameRecord& row : record.frames) {
+    for (const SFrameRecord& row : record.frames) {
         std::fprintf(out, "%" PRId64 ",%f,%f,%d", row.frame, row.pass.LikenessPercent(), row.pass.UnhappyPercent(),
                      row.moved);
         if (record.Metrics()) WriteMetricFields(out, row.metrics);
@@ -22,10 +24,10 @@ void WriteRunCsv(FILE* out, const CRunRecord& record) {
     }
 }
 
-void WriteEnsembleCsv(FILE* out, const std::vector<RunResult>& results, bool metrics) {
+void WriteEnsembleCsv(FILE* out, const std::vector<SRunResult>& results, bool metrics) {
     std::fprintf(out, "second,start_utc,converged,frames,likeness_percent,unhappy_percent%s\n",
                  metrics ? METRIC_COLUMNS : "");
-    for (const RunResult& row : results) {
+    for (const SRunResult& row : results) {
         std::fprintf(out, "%" PRIu32 ",%s,%d,%d,%f,%f", row.seed, FormatUtcDate(row.seed).c_str(),
                      row.converged ? 1 : 0, row.frames, row.LikenessPercent(), row.UnhappyPercent());
         if (metrics) WriteMetricFields(out, row.metrics);

@@ -1,7 +1,7 @@
-// The lab's two tables as CSV with a header row. Percentages carry the six
-// decimals of the statistics line, so a row holds exactly the line's numbers;
-// metric columns, when asked for, carry every digit that reads back as the same
-// double.
+// The replay's and the ensemble's tables as CSV with a header row. Percentages
+// carry the six decimals of the statistics line, so a row holds exactly the
+// line's numbers; metric columns, when asked for, carry the fewest digits that
+// read back as the same double (ShortestNumber), as the sweep's rows do.
 #pragma once
 
 #include <cstdio>
@@ -18,7 +18,7 @@ void WriteRunCsv(FILE* out, const CRunRecord& record);
 // One row per start second, in the order given: second, start_utc, converged,
 // frames (statistics lines, the converging one included), and the last line's
 // likeness_percent and unhappy_percent; then the metric columns when asked for.
-void WriteEnsembleCsv(FILE* out, const std::vector<RunResult>& results, bool metrics = false);
+void WriteEnsembleCsv(FILE* out, const std::vector<SRunResult>& results, bool metrics = false);
 
 // The metric columns' names and one row's values, each after a comma.
 extern const char* const METRIC_COLUMNS;

@@ -13,12 +13,12 @@ int NearestRank(const std::vector<int>& sorted, int p) {
     return sorted[rank - 1];
 }
 
-EnsembleSummary Summarise(const std::vector<RunResult>& runs) {
-    EnsembleSummary summary;
+SEnsembleSummary Summarise(const std::vector<SRunResult>& runs) {
+    SEnsembleSummary summary;
     summary.runs = static_cast<int>(runs.size());
     std::vector<int> frames;
     double sum = 0.0;
-    for (const RunResult& run : runs) {
+    for (const SRunResult& run : runs) {
         if (run.converged != 0) frames.push_back(run.frames);
         sum += run.LikenessPercent();
     }
@@ -33,7 +33,7 @@ EnsembleSummary Summarise(const std::vector<RunResult>& runs) {
     if (!runs.empty()) summary.likenessMean = sum / static_cast<double>(runs.size());
     if (runs.size() > 1) {
         double squares = 0.0;
-        for (const RunResult& run : runs) {
+        for (const SRunResult& run : runs) {
             const double d = run.LikenessPercent() - summary.likenessMean;
             squares += d * d;
         }
@@ -42,7 +42,7 @@ EnsembleSummary Summarise(const std::vector<RunResult>& runs) {
     return summary;
 }
 
-void PrintSummary(FILE* out, const EnsembleSummary& summary, double seconds, int jobs) {
+void PrintSummary(FILE* out, const SEnsembleSummary& summary, double seconds, int jobs) {
     std::fprintf(out, "runs: %d\n", summary.runs);
     std::fprintf(out, "converged: %d\n", summary.converged);
     if (summary.converged > 0) {

@@ -7,7 +7,7 @@
 
 #include "run/run_result.h"
 
-struct EnsembleSummary {
+struct SEnsembleSummary {
     int runs = 0;
     int converged = 0;
     // Frames to convergence over the converged runs (statistics lines, the
@@ -23,10 +23,10 @@ struct EnsembleSummary {
     double likenessSd = 0.0;
 };
 
-EnsembleSummary Summarise(const std::vector<RunResult>& runs);
+SEnsembleSummary Summarise(const std::vector<SRunResult>& runs);
 
 // Nearest-rank percentile of sorted values, p in (0, 100].
 int NearestRank(const std::vector<int>& sorted, int p);
 
 // The summary block on out, with the speed measured over seconds on jobs workers.
-void PrintSummary(FILE* out, const EnsembleSummary& summary, double seconds, int jobs);
+void PrintSummary(FILE* out, const SEnsembleSummary& summary, double seconds, int jobs);

@@ -1,8 +1,9 @@
 #include "output/gif_writer.h"
 
 #include <algorithm>
-#include <stdexcept>
 #include <string>
+
+#include "run/lab_error.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ int WriteToStream(GifFileType* gif, const GifByteType* data, int length) {
 
 [[noreturn]] void Throw(const char* what, int error) {
     const char* reason = GifErrorString(error);
-    throw std::runtime_error(std::string(what) + ": " + (reason != nullptr ? reason : "GIF error"));
+    throw CWriteError(std::string(what) + ": " + (reason != nullptr ? reason : "GIF error"));
 }
 
 }  // namespace
@@ -25,7 +26,7 @@ CGifWriter::CGifWriter(FILE* out, int width, int height, const std::vector<CColo
                        int delayCs)
     : width_(width), height_(height), delayCs_(delayCs) {
     if (colours.empty() || colours.size() >= TABLE_SIZE)
-        throw std::runtime_error("a GIF here takes 1 to 7 colours");
+        throw CWriteError("a GIF here takes 1 to 7 colours");
     for (const CColor& colour : colours) words_.push_back(colour.Word());
     transparent_ = static_cast<GifPixelType>(colours.size());
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
@@ -43,7 +44,7 @@ CGifWriter::CGifWriter(FILE* out, int width, int height, const std::vector<CColo
     for (std::size_t i = 0; i < colours.size(); ++i)
         table[i] = GifColorType{colours[i].r, colours[i].g, colours[i].b};
     ColorMapObject* map = GifMakeMapObject(TABLE_SIZE, table);
-    if (map == nullptr) throw std::runtime_error("GifMakeMapObject: out of memory");
+    if (map == nullptr) throw CWriteError("GifMakeMapObject: out of memory");
     const int put = EGifPutScreenDesc(gif_, width, height, COLOUR_RESOLUTION, 0, map);
     GifFreeMapObject(map);
     if (put == GIF_ERROR) Throw("EGifPutScreenDesc", gif_->Error);
@@ -63,7 +64,7 @@ void CGifWriter::Index(const CColor* pixels) {
         const std::uint32_t word = pixels[i].Word();
         if (word != lastWord) {
             const auto found = std::find(words_.begin(), words_.end(), word);
-            if (found == words_.end()) throw std::runtime_error("a pixel's colour is not in the GIF's table");
+            if (found == words_.end()) throw CWriteError("a pixel's colour is not in the GIF's table");
             lastWord = word;
             lastIndex = static_cast<GifPixelType>(found - words_.begin());
         }

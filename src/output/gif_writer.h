@@ -17,16 +17,16 @@ class CGifWriter {
 public:
     // colours: every colour the pictures use, at most 7 (the eighth entry of the
     // colour table is the transparent one). delayCs: how long each frame shows,
-    // in hundredths of a second. Throws std::runtime_error with giflib's reason.
+    // in hundredths of a second. Throws CWriteError with giflib's reason.
     CGifWriter(FILE* out, int width, int height, const std::vector<CColor>& colours, int delayCs);
     ~CGifWriter();
     CGifWriter(const CGifWriter&) = delete;
     CGifWriter& operator=(const CGifWriter&) = delete;
 
     // Appends one picture of width x height pixels, row-major. Throws
-    // std::runtime_error on a colour outside the table or a failed write.
+    // CWriteError on a colour outside the table or a failed write.
     void Add(const CColor* pixels);
-    // Writes the trailer. Throws std::runtime_error when that fails.
+    // Writes the trailer. Throws CWriteError when that fails.
     void Finish();
 
     int Frames() const { return frames_; }

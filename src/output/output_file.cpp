@@ -65,6 +65,14 @@ void COutputFile::Discard() {
     }
 }
 
+void COutputFile::Write(const std::function<void(FILE*)>& write) {
+    try {
+        write(stream_);
+    } catch (const CWriteError& e) {
+        Fail(e.what());
+    }
+}
+
 void COutputFile::Fail(const std::string& reason) {
     Discard();
     throw CLabError(EXIT_IO_ERROR, "cannot write " + path_ + ": " + reason);
@@ -78,4 +86,24 @@ void COutputFile::Commit() {
     if (closed != 0) Fail(std::strerror(errno));
     if (std::rename(temporary_.c_str(), path_.c_str()) != 0) Fail(std::strerror(errno));
     temporary_.clear();
+}
+
+CAppendFile::CAppendFile(std::string path, bool append) : path_(std::move(path)) {
+    stream_ = std::fopen(path_.c_str(), append ? "a" : "w");
+    if (stream_ == nullptr) throw CLabError(EXIT_IO_ERROR, "cannot write " + path_ + ": " + std::strerror(errno));
+}
+
+CAppendFile::~CAppendFile() { std::fclose(stream_); }
+
+void CAppendFile::Line(const std::string& text) {
+    if (std::fprintf(stream_, "%s\n", text.c_str()) < 0) failed_ = true;
+}
+
+void CAppendFile::Flush() {
+    if (std::fflush(stream_) != 0) failed_ = true;
+}
+
+void CAppendFile::Check() {
+    if (std::fflush(stream_) != 0 || failed_)
+        throw CLabError(EXIT_IO_ERROR, "cannot write " + path_ + ": " + std::strerror(errno));
 }

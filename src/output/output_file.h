@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 class COutputFile {
@@ -23,6 +24,10 @@ public:
     // failure, the temporary file then removed.
     void Commit();
 
+    // Runs write on the stream. A writer's failure (CWriteError) becomes this
+    // file's: Fail with the writer's reason.
+    void Write(const std::function<void(FILE*)>& write);
+
     // Throws CLabError (I/O) for this file with the reason given.
     [[noreturn]] void Fail(const std::string& reason);
 
@@ -32,4 +37,31 @@ private:
     std::string path_;
     std::string temporary_;
     FILE* stream_ = nullptr;
+};
+
+// A file that grows a line at a time and holds every line written so far at any
+// moment, under its own name: a sweep's rows, which a later run resumes from.
+// A write that fails is remembered and reported by Check, so that results
+// keep arriving in order while it is written.
+class CAppendFile {
+public:
+    // Opens path to append to it, or to replace it. Throws CLabError (I/O)
+    // naming path when it cannot be opened.
+    CAppendFile(std::string path, bool append);
+    ~CAppendFile();
+    CAppendFile(const CAppendFile&) = delete;
+    CAppendFile& operator=(const CAppendFile&) = delete;
+
+    // Writes text and a line break.
+    void Line(const std::string& text);
+    // Hands what is written to the system.
+    void Flush();
+    // Flushes; throws CLabError (I/O) naming the file when that or any write
+    // before it failed.
+    void Check();
+
+private:
+    std::string path_;
+    FILE* stream_ = nullptr;
+    bool failed_ = false;
 };

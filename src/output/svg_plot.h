@@ -1,5 +1,6 @@
-// The lab's two charts as plain SVG text: a run's curves and an ensemble's
-// histogram. Both share one frame: title, labelled axes with round ticks.
+// The replay's and the ensemble's charts as plain SVG text, made of the pieces
+// in svg.h: a run's curves and an ensemble's histogram. Both share one frame:
+// title, labelled axes with round ticks.
 #pragma once
 
 #include <cstdio>
@@ -15,11 +16,4 @@ void WriteRunPlot(FILE* out, const CRunRecord& record, bool converged, const std
 
 // How many runs converged after how many frames, in bins of a round width,
 // with the median marked; runs that did not converge are counted in the legend.
-void WriteHistogramPlot(FILE* out, const std::vector<RunResult>& runs, const std::string& title);
-
-// Text made safe inside SVG markup and attribute values.
-std::string SvgEscape(const std::string& text);
-
-// A round step (1, 2 or 5 times a power of ten) that cuts span into at most
-// about `most` parts.
-double NiceStep(double span, int most);
+void WriteHistogramPlot(FILE* out, const std::vector<SRunResult>& runs, const std::string& title);

@@ -10,7 +10,6 @@
 #include <cstring>
 #include <limits>
 #include <new>
-#include <stdexcept>
 #include <string>
 
 extern "C" {
@@ -25,10 +24,11 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "run/lab_error.h"
+
 namespace {
 
 constexpr int IO_BUFFER_SIZE = 64 * 1024;
-constexpr int MAX_FPS = 1000;
 constexpr int MAX_CRF = 51;
 
 std::string Reason(int error) {
@@ -38,7 +38,7 @@ std::string Reason(int error) {
 }
 
 [[noreturn]] void Throw(const std::string& what, int error) {
-    throw std::runtime_error(what + ": " + Reason(error));
+    throw CWriteError(what + ": " + Reason(error));
 }
 
 int ErrnoError() { return AVERROR(errno != 0 ? errno : EIO); }
@@ -179,36 +179,36 @@ CVideoWriter::CVideoWriter(FILE* out, int width, int height, int fps, const SVid
       videoWidth_(EvenSide(width, options.scale)),
       videoHeight_(EvenSide(height, options.scale)),
       options_(options) {
-    if (width <= 0 || height <= 0) throw std::runtime_error("a video needs pictures of at least one pixel");
+    if (width <= 0 || height <= 0) throw CWriteError("a video needs pictures of at least one pixel");
     if (options.scale < 1 || options.scale > MAX_VIDEO_SCALE)
-        throw std::runtime_error("a video's scale must be 1 to " + std::to_string(MAX_VIDEO_SCALE));
-    if (videoWidth_ <= 0 || videoHeight_ <= 0) throw std::runtime_error("a video's pictures are too large");
+        throw CWriteError("a video's scale must be 1 to " + std::to_string(MAX_VIDEO_SCALE));
+    if (videoWidth_ <= 0 || videoHeight_ <= 0) throw CWriteError("a video's pictures are too large");
     if (fps < 1 || fps > MAX_FPS)
-        throw std::runtime_error("a video's frames per second must be 1 to " + std::to_string(MAX_FPS));
+        throw CWriteError("a video's frames per second must be 1 to " + std::to_string(MAX_FPS));
     if (options.crf < 0 || options.crf > MAX_CRF)
-        throw std::runtime_error("a video's crf must be 0 to " + std::to_string(MAX_CRF));
+        throw CWriteError("a video's crf must be 0 to " + std::to_string(MAX_CRF));
     // The reasons travel in the exceptions; left alone, FFmpeg and x264 would
     // also talk on standard error.
     av_log_set_level(AV_LOG_QUIET);
 
     if (ftello(out) < 0)
-        throw std::runtime_error(std::string("an MP4 file must be seekable: ") + std::strerror(errno));
+        throw CWriteError(std::string("an MP4 file must be seekable: ") + std::strerror(errno));
     if (options.faststart && (fcntl(fileno(out), F_GETFL) & O_ACCMODE) != O_RDWR)
-        throw std::runtime_error("faststart reads the video back, but its file is not open for reading");
+        throw CWriteError("faststart reads the video back, but its file is not open for reading");
 
     const char* encoderName = options.lossless ? "libx264rgb" : "libx264";
     const AVCodec* codec = avcodec_find_encoder_by_name(encoderName);
-    if (codec == nullptr) throw std::runtime_error(std::string("FFmpeg has no ") + encoderName + " encoder");
+    if (codec == nullptr) throw CWriteError(std::string("FFmpeg has no ") + encoderName + " encoder");
 
     AVFormatContext* format = nullptr;
     int error = avformat_alloc_output_context2(&format, nullptr, "mp4", nullptr);
     if (error < 0) Throw("avformat_alloc_output_context2", error);
     format_.reset(format);
     stream_ = avformat_new_stream(format, nullptr);
-    if (stream_ == nullptr) throw std::runtime_error("avformat_new_stream: out of memory");
+    if (stream_ == nullptr) throw CWriteError("avformat_new_stream: out of memory");
 
     encoder_.reset(avcodec_alloc_context3(codec));
-    if (encoder_ == nullptr) throw std::runtime_error("avcodec_alloc_context3: out of memory");
+    if (encoder_ == nullptr) throw CWriteError("avcodec_alloc_context3: out of memory");
     AVCodecContext* encoder = encoder_.get();
     encoder->width = videoWidth_;
     encoder->height = videoHeight_;
@@ -239,11 +239,11 @@ CVideoWriter::CVideoWriter(FILE* out, int width, int height, int fps, const SVid
     stream_->avg_frame_rate = encoder->framerate;
 
     auto* buffer = static_cast<unsigned char*>(av_malloc(IO_BUFFER_SIZE));
-    if (buffer == nullptr) throw std::runtime_error("av_malloc: out of memory");
+    if (buffer == nullptr) throw CWriteError("av_malloc: out of memory");
     io_.reset(avio_alloc_context(buffer, IO_BUFFER_SIZE, 1, out, nullptr, WriteToStream, SeekStream));
     if (io_ == nullptr) {
         av_free(buffer);
-        throw std::runtime_error("avio_alloc_context: out of memory");
+        throw CWriteError("avio_alloc_context: out of memory");
     }
     format->pb = io_.get();
     format->flags |= AVFMT_FLAG_CUSTOM_IO;
@@ -258,7 +258,7 @@ CVideoWriter::CVideoWriter(FILE* out, int width, int height, int fps, const SVid
 
     frame_.reset(av_frame_alloc());
     packet_.reset(av_packet_alloc());
-    if (frame_ == nullptr || packet_ == nullptr) throw std::runtime_error("av_frame_alloc: out of memory");
+    if (frame_ == nullptr || packet_ == nullptr) throw CWriteError("av_frame_alloc: out of memory");
     frame_->format = encoder->pix_fmt;
     frame_->width = videoWidth_;
     frame_->height = videoHeight_;
@@ -270,11 +270,11 @@ CVideoWriter::CVideoWriter(FILE* out, int width, int height, int fps, const SVid
         // squares on even pixels keep their colour up to their edges.
         convert_.reset(sws_getContext(videoWidth_, videoHeight_, AV_PIX_FMT_BGRA, videoWidth_, videoHeight_,
                                       AV_PIX_FMT_YUV420P, SWS_AREA | SWS_ACCURATE_RND, nullptr, nullptr, nullptr));
-        if (convert_ == nullptr) throw std::runtime_error("sws_getContext: no conversion from BGRA to yuv420p");
+        if (convert_ == nullptr) throw CWriteError("sws_getContext: no conversion from BGRA to yuv420p");
         // Full-range RGB in, limited-range BT.709 out, as the stream is tagged.
         const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
         if (sws_setColorspaceDetails(convert_.get(), bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16) < 0)
-            throw std::runtime_error("sws_setColorspaceDetails: BT.709 refused");
+            throw CWriteError("sws_setColorspaceDetails: BT.709 refused");
     }
     if (videoWidth_ != width_ || videoHeight_ != height_)
         padded_.assign(static_cast<std::size_t>(videoWidth_) * static_cast<std::size_t>(videoHeight_),
@@ -321,7 +321,7 @@ void CVideoWriter::Fill(const CColor* pixels) {
 }
 
 void CVideoWriter::Add(const CColor* pixels) {
-    if (finished_) throw std::runtime_error("the video is already finished");
+    if (finished_) throw CWriteError("the video is already finished");
     // The encoder may still hold the last picture's buffer.
     int error = av_frame_make_writable(frame_.get());
     if (error < 0) Throw("av_frame_make_writable", error);
@@ -348,9 +348,9 @@ void CVideoWriter::Drain() {
 }
 
 void CVideoWriter::Finish() {
-    if (finished_) throw std::runtime_error("the video is already finished");
+    if (finished_) throw CWriteError("the video is already finished");
     finished_ = true;
-    if (frames_ == 0) throw std::runtime_error("a video needs at least one picture");
+    if (frames_ == 0) throw CWriteError("a video needs at least one picture");
     int error = avcodec_send_frame(encoder_.get(), nullptr);
     if (error < 0) Throw("encoding the last pictures", error);
     Drain();

@@ -51,6 +51,7 @@ struct SVideoOptions {
 };
 
 constexpr int MAX_VIDEO_SCALE = 8;
+constexpr int MAX_FPS = 1000;  // frames per second a video takes at most
 
 // Pictures at one pixel a cell are written enlarged twice while the video stays
 // within this many pixels a side, the most that common decoders (and browsers)
@@ -66,7 +67,7 @@ class CVideoWriter {
 public:
     // out: an empty, seekable file (MP4 writes its index last, then goes back);
     // the writer never closes it. width x height: the pictures' size in pixels.
-    // fps: frames per second, 1 to 1000. Throws std::runtime_error with FFmpeg's
+    // fps: frames per second, 1 to MAX_FPS. Throws CWriteError with FFmpeg's
     // reason when the encoder or the file cannot be set up.
     CVideoWriter(FILE* out, int width, int height, int fps, const SVideoOptions& options = {});
     ~CVideoWriter();
@@ -74,11 +75,11 @@ public:
     CVideoWriter& operator=(const CVideoWriter&) = delete;
 
     // Appends one picture of width x height pixels, row-major; the alpha is
-    // ignored. Throws std::runtime_error on a failed encode or write, or after
+    // ignored. Throws CWriteError on a failed encode or write, or after
     // Finish.
     void Add(const CColor* pixels);
     // Drains the encoder and writes the index; the file is then complete. Throws
-    // std::runtime_error when that fails, when no picture was added, or when
+    // CWriteError when that fails, when no picture was added, or when
     // called twice.
     void Finish();
 

@@ -176,6 +176,12 @@ void WorkForTheFirst(const SParallelBytes& how) {
 
 }  // namespace
 
+int DefaultWorkerThreads() {
+    if (InMpiJob()) return 1;
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores > 0 ? static_cast<int>(cores) : 1;
+}
+
 SParallelOutcome RunParallelBytes(const SParallelPlan& plan, const SParallelBytes& how) {
     SParallelOutcome outcome;
     const bool job = InMpiJob();

@@ -14,6 +14,10 @@
 #include <type_traits>
 #include <vector>
 
+// Worker threads when none are asked for: one per core, or one inside an MPI
+// job, which places one process per core itself.
+int DefaultWorkerThreads();
+
 struct SParallelPlan {
     std::int64_t first = 0;  // tasks first to count - 1
     std::int64_t count = 0;

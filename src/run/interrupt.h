@@ -8,5 +8,6 @@ void InstallInterruptHandler();
 
 bool Interrupted();
 
-// Back to the default action; workers of an ensemble call it after fork.
+// Back to the default action: the viewer, whose SDL makes Ctrl-C a quit only
+// while SIGINT has its default action.
 void RestoreDefaultInterrupt();

@@ -1,7 +1,7 @@
-// The one way out of the lab on bad input or a failed write: main catches it,
-// prints its message as one line and exits with its status. Thrown only before
-// a run starts or while its files are written, so open output files are removed
-// on the way out.
+// The one way out of the lab on bad input or a failed write: the entry point
+// catches it, says its message as one line (Note) and exits with its status.
+// Thrown only before a run starts or while its files are written, so open
+// output files are removed on the way out.
 #pragma once
 
 #include <stdexcept>
@@ -21,3 +21,15 @@ public:
 private:
     int status_;
 };
+
+// A writer's failure (PNG, GIF, MP4): its reason alone, since a writer has a
+// stream, not a file name. The file it writes for turns it into its own
+// "cannot write FILE: reason" (COutputFile::Write); status 1 either way.
+class CWriteError : public CLabError {
+public:
+    explicit CWriteError(const std::string& reason) : CLabError(EXIT_IO_ERROR, reason) {}
+};
+
+// Says text on standard error as the lab says everything there, problems,
+// warnings, notes and progress lines alike: "halvarine-lab: text".
+void Note(const std::string& text);

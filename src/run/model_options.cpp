@@ -1,11 +1,9 @@
 #include "run/model_options.h"
 
 #include <CLI/CLI.hpp>
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
 
 #include "run/lab_error.h"
+#include "run/number_text.h"
 
 namespace {
 
@@ -27,14 +25,6 @@ double Fraction(const std::string& option, const std::string& text, double fallb
 }
 
 }  // namespace
-
-bool ParseNumber(const std::string& text, double& value) {
-    if (text.empty() || std::isspace(static_cast<unsigned char>(text.front()))) return false;
-    errno = 0;
-    char* end = nullptr;
-    value = std::strtod(text.c_str(), &end);
-    return end == text.c_str() + text.size() && errno == 0 && std::isfinite(value);
-}
 
 void AddModelOptions(CLI::App& command, SModelOptionText& text) {
     command.add_option("--size", text.size, "Grid side N, or width and height WxH (4 to 10000 each; default 40)")
@@ -125,19 +115,5 @@ std::string DescribeParams(const SWorldParams& p) {
     if (p.wrap) add("--wrap");
     if (p.rule != window.rule) add(std::string("--rule ") + RuleName(p.rule));
     if (p.draws != window.draws) add(std::string("--draws ") + DrawsName(p.draws));
-    return text;
-}
-
-std::string ShortestNumber(double value) {
-    char text[40];
-    // Whole numbers as such ("50", not "5e+01").
-    if (std::fabs(value) < 1e15 && value == std::floor(value)) {
-        std::snprintf(text, sizeof text, "%.0f", value);
-        return text;
-    }
-    for (int digits = 1; digits <= 17; ++digits) {
-        std::snprintf(text, sizeof text, "%.*g", digits, value);
-        if (std::strtod(text, nullptr) == value) return text;
-    }
     return text;
 }

@@ -1,7 +1,7 @@
-// The model options that replay and ensemble share: grid, population, wants,
-// neighbourhood and rule. Each is read as text and checked here, before any work,
-// so that every problem reads "halvarine-lab: --option: ...". Left out, each is
-// the window's value.
+// The model options every command that runs a world shares (replay, ensemble,
+// sweep, view): grid, population, wants, neighbourhood and rule. Each is read as
+// text and checked here, before any work, so that every problem reads
+// "halvarine-lab: --option: ...". Left out, each is the window's value.
 #pragma once
 
 #include <string>
@@ -36,14 +36,6 @@ void AddModelOptions(CLI::App& command, SModelOptionText& text);
 // The parameters the options name. Throws CLabError (usage) naming the first
 // option that is malformed or out of range, or a combination that makes no world.
 SWorldParams MakeParams(const SModelOptionText& text);
-
-// A number in full ("0.3", "1e-2"); false for anything else, or a value that is
-// not finite.
-bool ParseNumber(const std::string& text, double& value);
-
-// The shortest decimal that reads back as the same double; whole numbers in
-// full ("50", not "5e+01").
-std::string ShortestNumber(double value);
 
 // "--size 40 --threshold 0.3 ..." for the parameters that differ from the
 // window's model; empty when none does.

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "run/lab_error.h"
+
 namespace {
 
 constexpr int BAR_WIDTH = 40;
@@ -46,8 +48,9 @@ void CProgress::Update(long long done) {
     const double rate = seconds > 0 ? static_cast<double>(done - first_) / seconds : 0.0;
     const std::string left = rate > 0 ? ", about " + Duration(static_cast<double>(total_ - done) / rate) + " left" : "";
     if (plain_) {
-        std::fprintf(stderr, "halvarine-lab: %lld of %lld runs, %.1f per second%s\n", done, total_, rate,
-                     done < total_ ? left.c_str() : "");
+        char line[96];
+        std::snprintf(line, sizeof line, "%lld of %lld runs, %.1f per second", done, total_, rate);
+        Note(line + (done < total_ ? left : ""));
         std::fflush(stderr);
         return;
     }

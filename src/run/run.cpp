@@ -7,10 +7,10 @@ constexpr std::int64_t STOP_CHECK_STEPS = 4096;
 
 }  // namespace
 
-RunOutcome RunWorld(CWorld& world, Seed seed, std::int64_t maxFrames, CRunObserver* observer,
+SRunOutcome RunWorld(CWorld& world, Seed seed, std::int64_t maxFrames, CRunObserver* observer,
                     const std::atomic<bool>* stop, const std::vector<SThresholdChange>& changes) {
     world.Seed(seed);
-    RunOutcome outcome;
+    SRunOutcome outcome;
     while (outcome.frames < maxFrames) {
         ++outcome.frames;
         if (!changes.empty()) ApplyThresholdChanges(changes, world);

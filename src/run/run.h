@@ -28,7 +28,7 @@ public:
     virtual void OnPresented(std::int64_t frame, const CWorld& world, int moved) = 0;
 };
 
-struct RunOutcome {
+struct SRunOutcome {
     std::int64_t frames = 0;    // statistics lines
     bool converged = false;     // the last pass found nobody unhappy
     bool interrupted = false;   // an observer stopped it
@@ -41,5 +41,5 @@ struct RunOutcome {
 // ensembles. stop, when given, is looked at every few thousand steps; once true
 // the run ends as interrupted. changes (sorted by step) are made before the
 // pass of the frame whose step is the first to use them.
-RunOutcome RunWorld(CWorld& world, Seed seed, std::int64_t maxFrames, CRunObserver* observer,
+SRunOutcome RunWorld(CWorld& world, Seed seed, std::int64_t maxFrames, CRunObserver* observer,
                     const std::atomic<bool>* stop = nullptr, const std::vector<SThresholdChange>& changes = {});

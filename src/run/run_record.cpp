@@ -6,7 +6,7 @@
 
 bool CRunRecord::OnPass(std::int64_t frame, const CWorld& world, bool last) {
     if (Sampled(frame) || last) {
-        FrameRecord record{frame, world.Statistics(), 0, SMetrics{}};
+        SFrameRecord record{frame, world.Statistics(), 0, SMetrics{}};
         if (metrics_ || (last && lastMetrics_)) record.metrics = ComputeMetrics(world);
         frames.push_back(record);
     }
@@ -22,5 +22,5 @@ void PrintLine(FILE* out, const SStatistics& pass) {
 }
 
 void PrintLines(const CRunRecord& record) {
-    for (const FrameRecord& frame : record.frames) PrintLine(stdout, frame.pass);
+    for (const SFrameRecord& frame : record.frames) PrintLine(stdout, frame.pass);
 }

@@ -7,7 +7,7 @@
 #include "engine/metrics.h"
 #include "run/run.h"
 
-struct FrameRecord {
+struct SFrameRecord {
     std::int64_t frame;
     SStatistics pass;  // the frame's statistics line
     int moved;         // moves made by the frame's step (0 when none was made)
@@ -22,7 +22,7 @@ public:
     explicit CRunRecord(std::int64_t every = 1, bool metrics = false, bool lastMetrics = false)
         : every_(every), metrics_(metrics), lastMetrics_(lastMetrics) {}
 
-    std::vector<FrameRecord> frames;
+    std::vector<SFrameRecord> frames;
 
     bool Metrics() const { return metrics_; }
     bool OnPass(std::int64_t frame, const CWorld& world, bool last) override;

@@ -2,18 +2,18 @@
 
 #include "run/run.h"
 
-RunResult RunOne(Seed seed, int maxFrames) {
+SRunResult RunOne(Seed seed, int maxFrames) {
     CWorld world{SWorldParams{}};
-    return RunOne(world, seed, maxFrames, false);
+    return *RunOne(world, seed, maxFrames, false);
 }
 
-RunResult RunOne(CWorld& world, Seed seed, std::int64_t maxFrames, bool metrics, const std::atomic<bool>* stop,
-                 bool* interrupted) {
+std::optional<SRunResult> RunOne(CWorld& world, Seed seed, std::int64_t maxFrames, bool metrics,
+                                 const std::atomic<bool>* stop) {
     // Takes the figures of the run's last line as it is made: a run cut off by
     // the cap makes one more step after it.
     class CLastLine : public CRunObserver {
     public:
-        CLastLine(RunResult& result, bool metrics) : result_(result), metrics_(metrics) {}
+        CLastLine(SRunResult& result, bool metrics) : result_(result), metrics_(metrics) {}
         bool OnPass(std::int64_t, const CWorld& world, bool last) override {
             if (!last) return true;
             const SStatistics line = world.Statistics();
@@ -29,14 +29,14 @@ RunResult RunOne(CWorld& world, Seed seed, std::int64_t maxFrames, bool metrics,
         void OnPresented(std::int64_t, const CWorld&, int) override {}
 
     private:
-        RunResult& result_;
+        SRunResult& result_;
         bool metrics_;
     };
 
-    RunResult result{seed, 0, 0, 0.0, 0};
+    SRunResult result{seed, 0, 0, 0.0, 0};
     CLastLine last(result, metrics);
-    const RunOutcome outcome = RunWorld(world, seed, maxFrames, &last, stop);
-    if (interrupted != nullptr) *interrupted = outcome.interrupted;
+    const SRunOutcome outcome = RunWorld(world, seed, maxFrames, &last, stop);
+    if (outcome.interrupted) return std::nullopt;
     result.frames = static_cast<std::int32_t>(outcome.frames);
     result.converged = outcome.converged ? 1 : 0;
     return result;

@@ -4,13 +4,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 
 #include "engine/metrics.h"
 #include "engine/params.h"
 #include "run/start_time.h"
 
 // How one run ended.
-struct RunResult {
+struct SRunResult {
     Seed seed;
     std::int32_t frames;        // statistics lines, the converging one included
     std::int32_t converged;     // 1 when the last line shows nobody unhappy
@@ -25,8 +26,8 @@ struct RunResult {
 };
 
 // One run of the window's model in this process, without observer.
-RunResult RunOne(Seed seed, int maxFrames);
-// One run of world (its parameters) from seed. With stop given, a run cut
-// short by it returns with interrupted set.
-RunResult RunOne(CWorld& world, Seed seed, std::int64_t maxFrames, bool metrics,
-                 const std::atomic<bool>* stop = nullptr, bool* interrupted = nullptr);
+SRunResult RunOne(Seed seed, int maxFrames);
+// One run of world (its parameters) from seed; nothing when stop, given and
+// set, cut it short.
+std::optional<SRunResult> RunOne(CWorld& world, Seed seed, std::int64_t maxFrames, bool metrics,
+                                 const std::atomic<bool>* stop = nullptr);

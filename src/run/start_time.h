@@ -10,6 +10,7 @@
 // 1970-01-01 00:00:00 to 2106-02-07 06:28:15 UTC name a seed one to one.
 using Seed = std::uint32_t;
 constexpr std::uint64_t SEED_COUNT = 1ull << 32;
+constexpr std::int64_t LAST_SEED = static_cast<std::int64_t>(SEED_COUNT - 1);  // 4294967295
 
 constexpr const char* UTC_DATE_FORMAT = "%Y-%m-%d %H:%M:%S";
 

@@ -4,6 +4,7 @@
 
 #include "run/lab_error.h"
 #include "run/model_options.h"
+#include "run/number_text.h"
 
 namespace {
 

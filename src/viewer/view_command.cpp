@@ -5,12 +5,13 @@
 #include <ctime>
 
 #include "run/lab_error.h"
-#include "viewer/core/pace.h"
+#include "run/number_text.h"
 #include "run/start_time.h"
+#include "viewer/core/pace.h"
+#include "viewer/viewer.h"
 
 namespace {
 
-constexpr std::int64_t LAST_SEED = 4294967295;
 constexpr std::int64_t MOST_STEPS = 1000000000000;
 
 [[noreturn]] void Bad(const std::string& option, const std::string& problem) {
@@ -22,39 +23,40 @@ double Speed(const std::string& text) {
     if (text == "max") return 0.0;
     double value = 0.0;
     if (!ParseNumber(text, value) || value < MIN_SPEED || value > MAX_SET_SPEED)
-        Bad("--speed", "'" + text + "' is neither max nor a number of steps a second from 1 to 1048576");
+        Bad("--speed", "'" + text + "' is neither max nor a number of steps a second from " +
+                           ShortestNumber(MIN_SPEED) + " to " + ShortestNumber(MAX_SET_SPEED));
     return value;
 }
 
 }  // namespace
 
-CLI::App* AddViewCommand(CLI::App& app, SViewCommandLine& line) {
+std::shared_ptr<SViewCommandLine> AddViewCommand(CLI::App& app) {
+    auto line = std::make_shared<SViewCommandLine>();
     CLI::App* command = app.add_subcommand("view", "Watch a run in a window, step it both ways, change its threshold");
-    CLI::Option* at = command->add_option("--at", line.at, "Start second as a UTC date, \"YYYY-MM-DD HH:MM:SS\"")
-                          ->type_name("DATE");
-    CLI::Option* seed = command->add_option("--seed", line.seed, "Start second as a number (default: the current one)")
-                            ->type_name("N")
-                            ->check(CLI::Range(std::int64_t{0}, LAST_SEED));
-    at->excludes(seed);
-    AddModelOptions(*command, line.model);
-    command->add_option("--speed", line.speed, "Steps a second, 1 to 1048576, or max (default 20)")->type_name("N|max");
-    command->add_flag("--paused", line.paused, "Start paused at step 0");
-    command->add_option("--pause-at", line.pauseAt, "Pause on reaching this step")
+    line->command = command;
+    AddStartOptions(*command, line->at, line->seed, "Start second as a number (default: the current one)");
+    AddModelOptions(*command, line->model);
+    command
+        ->add_option("--speed", line->speed,
+                     "Steps a second, " + ShortestNumber(MIN_SPEED) + " to " + ShortestNumber(MAX_SET_SPEED) +
+                         ", or max (default " + ShortestNumber(DEFAULT_SPEED) + ")")
+        ->type_name("N|max");
+    command->add_flag("--paused", line->paused, "Start paused at step 0");
+    command->add_option("--pause-at", line->pauseAt, "Pause on reaching this step")
         ->type_name("STEP")
         ->check(CLI::Range(std::int64_t{1}, MOST_STEPS));
-    command->add_option("--change", line.changes,
+    command->add_option("--change", line->changes,
                         "From step STEP on, the threshold F (or F1,F2 per kind); may be given many times")
         ->type_name("STEP:F");
-    return command;
+    return line;
 }
 
-ViewOptions MakeViewOptions(const SViewCommandLine& line) {
-    ViewOptions options;
+SViewOptions MakeViewOptions(const SViewCommandLine& line) {
+    SViewOptions options;
     options.params = MakeParams(line.model);
     if (!line.at.empty()) {
-        const std::optional<Seed> second = ParseUtcDate(line.at);
-        if (!second) Bad("--at", "'" + line.at + "' is not a UTC date YYYY-MM-DD HH:MM:SS from 1970 to 2106");
-        options.seed = *second;
+        // A date the parse took (AddStartOptions).
+        options.seed = ParseUtcDate(line.at).value();
     } else if (line.seed >= 0) {
         options.seed = static_cast<Seed>(line.seed);
     } else {
@@ -67,3 +69,5 @@ ViewOptions MakeViewOptions(const SViewCommandLine& line) {
     options.changes = ParseThresholdChanges(line.changes);
     return options;
 }
+
+int RunViewCommand(const SViewCommandLine& line) { return RunView(MakeViewOptions(line)); }

@@ -2,17 +2,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "run/command_line.h"
 #include "run/model_options.h"
 #include "viewer/core/view_options.h"
 
-namespace CLI {
-class App;
-}
-
-struct SViewCommandLine {
+struct SViewCommandLine : SCommandLine {
     SModelOptionText model;
     std::string at;
     std::int64_t seed = -1;
@@ -23,8 +21,11 @@ struct SViewCommandLine {
 };
 
 // Declares the command and its options on the lab's app.
-CLI::App* AddViewCommand(CLI::App& app, SViewCommandLine& line);
+std::shared_ptr<SViewCommandLine> AddViewCommand(CLI::App& app);
 
 // The options the command line names; the seed is the current second unless
 // --seed or --at gives one. Throws CLabError (usage) naming the first problem.
-ViewOptions MakeViewOptions(const SViewCommandLine& line);
+SViewOptions MakeViewOptions(const SViewCommandLine& line);
+
+// Opens the window on those options (viewer.h); returns the exit status.
+int RunViewCommand(const SViewCommandLine& line);

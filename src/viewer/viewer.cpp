@@ -69,7 +69,7 @@ private:
 
 class CViewer {
 public:
-    explicit CViewer(const ViewOptions& options) : options_(options), session_(options), text_(font_) {}
+    explicit CViewer(const SViewOptions& options) : options_(options), session_(options), text_(font_) {}
 
     int Run() {
         Open();
@@ -284,7 +284,7 @@ private:
         }
     }
 
-    ViewOptions options_;
+    SViewOptions options_;
     CSession session_;
     CCanvas canvas_;
     CFont font_;
@@ -304,7 +304,7 @@ private:
 
 }  // namespace
 
-int RunView(const ViewOptions& options) {
+int RunView(const SViewOptions& options) {
     // The lab notes Ctrl-C for its own loops; here SDL should turn it into a
     // quit, which it does only for a signal left at its default.
     RestoreDefaultInterrupt();

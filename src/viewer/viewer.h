@@ -6,4 +6,4 @@
 
 // Runs the window until the user quits (exit status 0). SDL failures, no
 // display among them, end the process through CSDL's fatal line.
-int RunView(const ViewOptions& options);
+int RunView(const SViewOptions& options);

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 
 #include "tests/lab/lab_support.h"
-#include "output/output_file.h"
 
 namespace {
 
@@ -35,6 +34,9 @@ TEST_F(LabErrorsTest, EachBadInputGivesItsLineAndStatusAndNoFile) {
         {{"replay", "--csv", "@/a.csv"}, 2, "give the start second as either --at DATE or --seed N"},
         {{"replay", "--at", "2024-02-30 10:00:00", "--csv", "@/a.csv"}, 2, "--at: '2024-02-30 10:00:00' is not a UTC date"},
         {{"replay", "--at", "yesterday"}, 2, "--at: 'yesterday' is not a UTC date"},
+        {{"replay", "--at", ""}, 2, "--at: the value is empty"},
+        {{"view", "--at", "2024-13-01 00:00:00"}, 2, "--at: '2024-13-01 00:00:00' is not a UTC date"},
+        {{"view", "--at", ""}, 2, "--at: the value is empty"},
         {{"replay", "--seed", "-3"}, 2, "--seed: Value -3 not in range"},
         {{"replay", "--seed", "4294967296"}, 2, "--seed: Value 4294967296 not in range"},
         {{"replay", "--seed", "5", "--at", "2024-05-01 12:00:00"}, 2, "--at excludes --seed"},
@@ -109,43 +111,6 @@ TEST_F(LabErrorsTest, EachBadInputGivesItsLineAndStatusAndNoFile) {
         EXPECT_EQ(lab.out, "");
         EXPECT_EQ(Files(), std::vector<std::string>{"locked"});
     }
-}
-
-class OutputFileTest : public ScratchTest {};
-
-TEST_F(OutputFileTest, AppearsOnlyOnCommitWithTheUsualMode) {
-    {
-        COutputFile file(Path("kept.txt"));
-        std::fputs("whole\n", file.Stream());
-        EXPECT_TRUE(Files().size() == 1 && Files()[0] != "kept.txt") << "written under another name first";
-        file.Commit();
-    }
-    {
-        COutputFile dropped(Path("dropped.txt"));
-        std::fputs("half", dropped.Stream());
-    }
-    EXPECT_EQ(Files(), std::vector<std::string>{"kept.txt"});
-    EXPECT_EQ(ReadText(Path("kept.txt")), "whole\n");
-    struct stat info {};
-    ASSERT_EQ(stat(Path("kept.txt").c_str(), &info), 0);
-    const mode_t mask = umask(0);
-    umask(mask);
-    EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
-}
-
-TEST_F(OutputFileTest, ReplacesAnOldFileOnlyWhenDone) {
-    {
-        COutputFile first(Path("f.txt"));
-        std::fputs("old", first.Stream());
-        first.Commit();
-    }
-    {
-        COutputFile second(Path("f.txt"));
-        std::fputs("new", second.Stream());
-        EXPECT_EQ(ReadText(Path("f.txt")), "old");
-        second.Commit();
-    }
-    EXPECT_EQ(ReadText(Path("f.txt")), "new");
 }
 
 }  // namespace

@@ -200,7 +200,7 @@ TEST_F(GeneralReplayTest, MetricColumnsAreTheEnginesFiguresAtEachRow) {
         const SMetrics& m = run.metrics[std::stoul(f[0]) - 1];
         EXPECT_EQ(std::stoll(f[4]), m.steps);
         EXPECT_EQ(std::stoll(f[5]), m.moves);
-        // Every digit is written, so the text reads back as the same double.
+        // The fewest digits that read back as the same double are written.
         EXPECT_EQ(std::stod(f[6]), m.interfaceDensity);
         EXPECT_EQ(std::stoll(f[7]), m.clusters);
         EXPECT_EQ(std::stod(f[8]), m.meanClusterSize);
@@ -223,21 +223,21 @@ class GeneralEnsembleTest : public ScratchTest {};
 
 TEST_F(GeneralEnsembleTest, RowsAreSingleRunsWhateverTheWorkers) {
     const ModelCase c = Cases()[0];
-    EnsembleOptions options;
+    SEnsembleOptions options;
     options.from = 500u;
     options.count = 6;
     options.maxFrames = 400;
     options.params = c.params;
     options.metrics = true;
     options.jobs = 1;
-    const EnsembleResult alone = RunEnsemble(options, [](int) {});
+    const SEnsembleResult alone = RunEnsemble(options, [](int) {});
     options.jobs = 3;
-    const EnsembleResult shared = RunEnsemble(options, [](int) {});
+    const SEnsembleResult shared = RunEnsemble(options, [](int) {});
     ASSERT_EQ(alone.runs.size(), 6u);
     ASSERT_EQ(shared.runs.size(), 6u);
     for (std::size_t i = 0; i < 6; ++i) {
         const EngineRun run = RunOnEngine(c.params, 500u + static_cast<Seed>(i), 400);
-        for (const RunResult& got : {alone.runs[i], shared.runs[i]}) {
+        for (const SRunResult& got : {alone.runs[i], shared.runs[i]}) {
             EXPECT_EQ(got.frames, static_cast<int>(run.lines.size()));
             EXPECT_EQ(got.converged != 0, run.converged);
             char line[80];

@@ -1,18 +1,13 @@
 #include "tests/lab/lab_support.h"
 
 #include <fcntl.h>
-#include <gif_lib.h>
-#include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -43,22 +38,6 @@ int StatusOf(int raw) {
 }
 
 }  // namespace
-
-void ScratchTest::SetUp() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "halvarine-lab-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-}
-
-void ScratchTest::TearDown() { std::filesystem::remove_all(dir_); }
-
-std::vector<std::string> ScratchTest::Files() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir_))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 int StartLab(const std::vector<std::string>& args, const std::string& folder) {
     return StartProgram(HALVARINE_LAB_PATH, args, folder);
@@ -103,88 +82,6 @@ LabResult RunProgram(const std::string& path, const std::vector<std::string>& ar
     result.err = ReadText(pattern + "/stderr");
     std::filesystem::remove_all(pattern);
     return result;
-}
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-std::vector<std::string> SplitFields(const std::string& line) {
-    std::vector<std::string> fields;
-    std::istringstream in(line);
-    for (std::string field; std::getline(in, field, ',');) fields.push_back(field);
-    return fields;
-}
-
-Image ReadPng(const std::string& path) {
-    Image image;
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&png, path.c_str()) == 0) {
-        ADD_FAILURE() << "cannot read " << path << ": " << png.message;
-        return image;
-    }
-    // BGRA in memory is the little-endian word 0xAARRGGBB.
-    png.format = PNG_FORMAT_BGRA;
-    image.width = static_cast<int>(png.width);
-    image.height = static_cast<int>(png.height);
-    image.words.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
-    if (png_image_finish_read(&png, nullptr, image.words.data(), 0, nullptr) == 0)
-        ADD_FAILURE() << "cannot decode " << path << ": " << png.message;
-    return image;
-}
-
-std::vector<GifFrame> ReadGif(const std::string& path, const std::vector<int>& composed) {
-    std::vector<GifFrame> frames;
-    int error = 0;
-    GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
-    if (gif == nullptr) {
-        ADD_FAILURE() << "cannot open " << path << ": " << GifErrorString(error);
-        return frames;
-    }
-    if (DGifSlurp(gif) == GIF_ERROR) {
-        ADD_FAILURE() << "cannot decode " << path << ": " << GifErrorString(gif->Error);
-        DGifCloseFile(gif, &error);
-        return frames;
-    }
-    Image screen;
-    screen.width = gif->SWidth;
-    screen.height = gif->SHeight;
-    screen.words.assign(static_cast<std::size_t>(screen.width) * static_cast<std::size_t>(screen.height), 0);
-    for (int i = 0; i < gif->ImageCount; ++i) {
-        const SavedImage& saved = gif->SavedImages[i];
-        GraphicsControlBlock control{};
-        control.TransparentColor = NO_TRANSPARENT_COLOR;
-        DGifSavedExtensionToGCB(gif, i, &control);
-        const ColorMapObject* map = saved.ImageDesc.ColorMap != nullptr ? saved.ImageDesc.ColorMap : gif->SColorMap;
-        const GifImageDesc& desc = saved.ImageDesc;
-        for (int y = 0; y < desc.Height; ++y) {
-            for (int x = 0; x < desc.Width; ++x) {
-                const int index = saved.RasterBits[y * desc.Width + x];
-                if (index == control.TransparentColor) continue;
-                const GifColorType c = map->Colors[index];
-                screen.words[static_cast<std::size_t>((desc.Top + y) * screen.width + desc.Left + x)] =
-                    0xFF000000u | static_cast<std::uint32_t>(c.Red) << 16 | static_cast<std::uint32_t>(c.Green) << 8 |
-                    c.Blue;
-            }
-        }
-        const bool keep = i + 1 == gif->ImageCount ||
-                          std::find(composed.begin(), composed.end(), i) != composed.end();
-        frames.push_back(GifFrame{desc.Left, desc.Top, desc.Width, desc.Height, control.DelayTime,
-                                  keep ? screen : Image{}});
-    }
-    DGifCloseFile(gif, &error);
-    return frames;
 }
 
 WindowRun RunAsWindow(unsigned seed, int maxFrames, int after) {

@@ -1,6 +1,6 @@
-// What the lab's tests share: a scratch folder, running the halvarine-lab
-// executable, reading its PNG, GIF and CSV files back with the real libraries,
-// and the window's frame order replayed straight on the model as the oracle.
+// What the lab's tests share beyond its files (tests/support/files.h): running
+// the halvarine-lab executable, and the window's frame order replayed straight
+// on the model as the oracle.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,20 +10,7 @@
 #include <vector>
 
 #include "model/model.h"
-
-// A fresh folder per test, removed with everything in it afterwards.
-class ScratchTest : public ::testing::Test {
-protected:
-    void SetUp() override;
-    void TearDown() override;
-    const std::string& Dir() const { return dir_; }
-    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-    // Names of the files in the folder, sorted.
-    std::vector<std::string> Files() const;
-
-private:
-    std::string dir_;
-};
+#include "tests/support/files.h"
 
 struct LabResult {
     int status = -1;  // exit status, or 128 + signal
@@ -43,29 +30,6 @@ LabResult RunProgram(const std::string& path, const std::vector<std::string>& ar
 std::string LabPath();
 // Waits for a started one; the exit status, or 128 + signal.
 int WaitLab(int pid);
-
-std::vector<std::string> SplitLines(const std::string& text);
-std::vector<std::string> SplitFields(const std::string& line);
-std::string ReadText(const std::string& path);
-
-// Pixels as 0xAARRGGBB words, row-major.
-struct Image {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint32_t> words;
-    std::uint32_t At(int x, int y) const { return words[static_cast<std::size_t>(y * width + x)]; }
-};
-
-Image ReadPng(const std::string& path);
-
-struct GifFrame {
-    int left, top, width, height;
-    int delayCs;
-    Image composed;  // what a viewer shows once this frame is drawn over the ones before
-};
-// Every frame's place and delay; composed only for the frames listed (from 0)
-// and the last one, since a whole run's pictures would fill the memory.
-std::vector<GifFrame> ReadGif(const std::string& path, const std::vector<int>& composed = {});
 
 // The window's run of one start second, made with the model's calls in the
 // order of the window's frame: the statistics lines as printed, whether each

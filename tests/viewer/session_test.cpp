@@ -3,6 +3,8 @@
 // command repeats the run, and what 'S' writes.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <cstdlib>
@@ -20,8 +22,8 @@ namespace {
 
 constexpr std::uint32_t SEED = 1714564800;  // 2024-05-01 12:00:00 UTC
 
-ViewOptions Options(bool paused = true) {
-    ViewOptions options;
+SViewOptions Options(bool paused = true) {
+    SViewOptions options;
     options.seed = SEED;
     options.paused = paused;
     return options;
@@ -50,7 +52,7 @@ TEST(SessionTest, StepKeysPauseAndMoveOneStep) {
 }
 
 TEST(SessionTest, RunningStopsAtThePauseStep) {
-    ViewOptions options = Options(false);
+    SViewOptions options = Options(false);
     options.pauseAt = 5;
     CSession session(options);
     int steps = 0;
@@ -71,7 +73,7 @@ TEST(SessionTest, SmallWorldsChartEveryStepEvenWhenFramesShowFew) {
 }
 
 TEST(SessionTest, AConvergedRunSaysSoAndTakesNoStep) {
-    ViewOptions options = Options(false);
+    SViewOptions options = Options(false);
     options.params.threshold[0] = options.params.threshold[1] = 0.0;
     CSession session(options);
     EXPECT_EQ(session.State(), EState::Converged);
@@ -111,7 +113,7 @@ TEST(SessionTest, ThresholdKeysMoveToTheNextModelFromTheNextStep) {
 }
 
 TEST(SessionTest, ThresholdKeysStopAtTheEnds) {
-    ViewOptions options = Options();
+    SViewOptions options = Options();
     options.params.threshold[0] = options.params.threshold[1] = 1.0;
     CSession session(options);
     session.Act(EAction::ThresholdUp);
@@ -205,7 +207,7 @@ TEST(SessionTest, TheCellUnderThePointerIsDescribedFromTheWorld) {
 
 // The repeat command, read back by the lab's own command line, makes the same run.
 TEST(SessionTest, TheRepeatCommandRepeatsTheRun) {
-    ViewOptions options = Options();
+    SViewOptions options = Options();
     options.params.width = 30;
     options.params.height = 24;
     options.params.threshold[0] = 0.25;
@@ -228,11 +230,10 @@ TEST(SessionTest, TheRepeatCommandRepeatsTheRun) {
     ASSERT_GE(words.size(), 2u);
     ASSERT_EQ(words[0], "halvarine-lab");
     CLI::App app;
-    SViewCommandLine line;
-    AddViewCommand(app, line);
+    const auto line = AddViewCommand(app);
     std::vector<std::string> args(words.rbegin(), words.rend() - 1);  // CLI11 takes them reversed
     app.parse(args);
-    ViewOptions again = MakeViewOptions(line);
+    SViewOptions again = MakeViewOptions(*line);
     again.paused = false;
     CSession replay(again);
     while (replay.RunStep()) {
@@ -258,7 +259,7 @@ class SessionReplayTest : public ScratchTest {};
 // line the viewer's timeline stood at, threshold changes included, and the
 // picture of the step on screen.
 TEST_F(SessionReplayTest, ReplayWithTheChangesMakesTheViewersRun) {
-    ViewOptions options = Options();
+    SViewOptions options = Options();
     options.params.width = 30;
     options.params.height = 24;
     CSession session(options);
@@ -335,6 +336,22 @@ TEST_F(SessionSaveTest, AFailedSaveSaysWhyAndLeavesNoFile) {
     EXPECT_EQ(session.Message(), "could not save halvarine-1714564800-0.png");
     EXPECT_EQ(session.MessageDetail(), "cannot write " + missing + "/halvarine-1714564800-0.png: No such file or directory");
     EXPECT_EQ(Files(), std::vector<std::string>{});
+
+    // A folder where the picture would go.
+    ASSERT_EQ(mkdir(Path("halvarine-1714564800-0.png").c_str(), 0755), 0);
+    EXPECT_FALSE(session.Save(Dir()).ok);
+    EXPECT_EQ(session.MessageDetail(), "cannot write " + Path("halvarine-1714564800-0.png") + ": Is a directory");
+    EXPECT_EQ(Files(), std::vector<std::string>{"halvarine-1714564800-0.png"});
+}
+
+TEST_F(SessionSaveTest, ASecondSaveReplacesTheFirstWhole) {
+    CSession session(Options());
+    ASSERT_TRUE(session.Save(Dir()).ok);
+    session.Act(EAction::ThresholdUp);
+    const SSaved again = session.Save(Dir());
+    ASSERT_TRUE(again.ok);
+    EXPECT_EQ(Files(), std::vector<std::string>{"halvarine-1714564800-0.png"});
+    EXPECT_EQ(ReadPngTexts(again.path).at("Description"), session.Story());
 }
 
 }  // namespace

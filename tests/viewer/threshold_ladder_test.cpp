@@ -115,11 +115,4 @@ TEST(ThresholdLadderTest, DescribesRatiosWithTheirFraction) {
     for (const auto& c : cases) EXPECT_EQ(ladder.Describe(c.threshold), c.text) << c.threshold;
 }
 
-TEST(ShortestNumberTest, ReadsBackAsTheSameNumber) {
-    for (const double value : {0.3, 1.0 / 3.0, 0.1 + 0.2, 1e-5, 123456.75, 0.0})
-        EXPECT_EQ(std::strtod(ShortestNumber(value).c_str(), nullptr), value) << ShortestNumber(value);
-    EXPECT_EQ(ShortestNumber(0.3), "0.3");
-    EXPECT_EQ(ShortestNumber(0.1 + 0.2), "0.30000000000000004");
-}
-
 }  // namespace

@@ -12,15 +12,14 @@
 
 namespace {
 
-ViewOptions Parse(const std::string& line) {
+SViewOptions Parse(const std::string& line) {
     CLI::App app;
     app.require_subcommand(1);
-    SViewCommandLine view;
-    AddViewCommand(app, view);
+    const auto view = AddViewCommand(app);
     std::vector<std::string> words = Words("view " + line);
     std::vector<std::string> args(words.rbegin(), words.rend());
     app.parse(args);
-    return MakeViewOptions(view);
+    return MakeViewOptions(*view);
 }
 
 // The message of the CLabError the line gives, or of CLI11's parse error.
@@ -38,7 +37,7 @@ std::string Problem(const std::string& line) {
 
 TEST(ViewCommandTest, DefaultsAreTheWindowsModelAtItsPaceFromNow) {
     const std::time_t before = std::time(nullptr);
-    const ViewOptions options = Parse("");
+    const SViewOptions options = Parse("");
     const std::time_t after = std::time(nullptr);
     EXPECT_GE(options.seed, static_cast<std::uint32_t>(before));
     EXPECT_LE(options.seed, static_cast<std::uint32_t>(after));
@@ -57,14 +56,13 @@ TEST(ViewCommandTest, EachOptionGivesItsValue) {
 
 TEST(ViewCommandTest, OptionsAndTheirValues) {
     CLI::App app;
-    SViewCommandLine view;
-    AddViewCommand(app, view);
+    const auto view = AddViewCommand(app);
     std::vector<std::string> args = {"view",     "--at",     "2024-05-01 12:00:00", "--size",  "50",
                                      "--speed",  "max",      "--change",            "31:0.5,0.25", "--change",
                                      "7:0.125",  "--paused", "--pause-at",          "90"};
     std::reverse(args.begin(), args.end());  // CLI11 takes them last first
     app.parse(args);
-    const ViewOptions options = MakeViewOptions(view);
+    const SViewOptions options = MakeViewOptions(*view);
     EXPECT_EQ(options.seed, 1714564800u);
     EXPECT_EQ(options.params.width, 50);
     EXPECT_EQ(options.speed, 0.0);
@@ -95,7 +93,8 @@ TEST(ViewCommandTest, MistakesAreNamed) {
         {"--change 5:1.5", "--change: '5:1.5' " + change},
         {"--change 5:0.5,x", "--change: '5:0.5,x' " + change},
         {"--change 5:0.5 --change 5:0.25", "--change: step 5 is given twice"},
-        {"--at 2024-13-01", "--at: '2024-13-01' is not a UTC date YYYY-MM-DD HH:MM:SS from 1970 to 2106"},
+        // Checked as it is parsed, as replay's --at is.
+        {"--at 2024-13-01", "parse: --at: '2024-13-01' is not a UTC date YYYY-MM-DD HH:MM:SS from 1970 to 2106"},
         {"--vacancy 2", "--vacancy: must lie strictly between 0 and 1, not 2"},
         {"--rule fastest", "--rule: unknown rule 'fastest' (use window, random or satisfying)"},
     };

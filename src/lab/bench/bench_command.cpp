@@ -1,5 +1,6 @@
 #include "lab/bench/bench_command.h"
 
+#include <CLI/CLI.hpp>
 #include <chrono>
 #include <cinttypes>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include "engine/metrics.h"
 #include "engine/params.h"
 #include "engine/world.h"
+#include "parallel/mpi_job.h"
 
 namespace {
 
@@ -19,7 +21,7 @@ namespace {
 // 12:00:00 UTC; every other group at seed 1.
 constexpr std::uint32_t WINDOW_FIRST_SEED = 1714564800u;
 
-struct BenchGroup {
+struct SBenchGroup {
     SWorldParams params;
     int runs;
     std::int64_t maxSteps;  // a run still unconverged after this many steps ends there
@@ -27,8 +29,8 @@ struct BenchGroup {
 
 // The runs, in the order the signature takes them. Changing any of them
 // changes the signature; do so only together with the figures quoted for it.
-std::vector<BenchGroup> Groups(bool quick) {
-    std::vector<BenchGroup> groups;
+std::vector<SBenchGroup> Groups(bool quick) {
+    std::vector<SBenchGroup> groups;
     groups.push_back({SWorldParams{}, quick ? 200 : 2000, 1000000});
     for (ERule rule : {ERule::Window, ERule::Random, ERule::Satisfying})
         for (double threshold : {0.3, 0.5})
@@ -126,11 +128,20 @@ std::string Rate(double perSecond) {
 
 }  // namespace
 
-int RunBenchCommand(const BenchOptions& options) {
+std::shared_ptr<SBenchCommandLine> AddBenchCommand(CLI::App& app) {
+    auto line = std::make_shared<SBenchCommandLine>();
+    line->command =
+        app.add_subcommand("bench", "Time a fixed set of runs and print a signature of all their results");
+    line->command->add_flag("--quick", line->quick, "A tenth of the runs (another signature)");
+    return line;
+}
+
+int RunBenchCommand(const SBenchCommandLine& line) {
+    if (MpiRank() != 0) return 0;
     using Clock = std::chrono::steady_clock;
-    const std::vector<BenchGroup> groups = Groups(options.quick);
+    const std::vector<SBenchGroup> groups = Groups(line.quick);
     std::printf("halvarine-lab bench: %s set of runs on one thread, timed from seeding to the last step\n",
-                options.quick ? "the quick" : "the full");
+                line.quick ? "the quick" : "the full");
     if (!LibcRandomMatches())
         std::printf("note: this C library's rand() is not the one the engine copies; runs draw from it, and the "
                     "signature is not the one other machines print\n");
@@ -140,7 +151,7 @@ int RunBenchCommand(const BenchOptions& options) {
     CSignature signature;
     double totalSeconds = 0.0;
     std::int64_t totalRuns = 0;
-    for (const BenchGroup& group : groups) {
+    for (const SBenchGroup& group : groups) {
         CWorld world(group.params);
         const std::uint32_t first = group.params.IsWindowModel() ? WINDOW_FIRST_SEED : 1u;
         double seconds = 0.0;

@@ -3,10 +3,17 @@
 // makes the engine faster shows at once whether it changed any run.
 #pragma once
 
-struct BenchOptions {
+#include <memory>
+
+#include "run/command_line.h"
+
+struct SBenchCommandLine : SCommandLine {
     bool quick = false;  // fewer runs in every group (a signature of its own)
 };
 
+// Declares the command and its option on the lab's app.
+std::shared_ptr<SBenchCommandLine> AddBenchCommand(CLI::App& app);
+
 // Prints a line per group and the signature to standard output; returns the
-// exit status (0).
-int RunBenchCommand(const BenchOptions& options);
+// exit status (0). Inside an MPI job only the first process runs it.
+int RunBenchCommand(const SBenchCommandLine& line);

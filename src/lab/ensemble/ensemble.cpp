@@ -5,8 +5,8 @@
 
 #include "parallel/parallel.h"
 
-EnsembleResult RunEnsemble(const EnsembleOptions& options, const std::function<void(int)>& progress) {
-    EnsembleResult result;
+SEnsembleResult RunEnsemble(const SEnsembleOptions& options, const std::function<void(int)>& progress) {
+    SEnsembleResult result;
     SParallelPlan plan;
     plan.count = options.count;
     // The C library's own generator, where the inline one is not its twin, has
@@ -15,15 +15,15 @@ EnsembleResult RunEnsemble(const EnsembleOptions& options, const std::function<v
     const auto makeWorker = [&options] {
         auto world = std::make_shared<CWorld>(options.params);
         if (options.check) world->SetCheckEveryStep(true);
-        return [world, &options](std::int64_t index, RunResult& run, const std::atomic<bool>& stop) {
-            bool cut = false;
-            run = RunOne(*world, options.from + static_cast<Seed>(index), options.maxFrames, options.metrics, &stop,
-                         &cut);
-            return !cut;
+        return [world, &options](std::int64_t index, SRunResult& run, const std::atomic<bool>& stop) {
+            const std::optional<SRunResult> finished =
+                RunOne(*world, options.from + static_cast<Seed>(index), options.maxFrames, options.metrics, &stop);
+            if (finished) run = *finished;
+            return finished.has_value();
         };
     };
-    const auto outcome = RunParallel<RunResult>(
-        plan, makeWorker, [&](std::int64_t, const RunResult& run) { result.runs.push_back(run); },
+    const auto outcome = RunParallel<SRunResult>(
+        plan, makeWorker, [&](std::int64_t, const SRunResult& run) { result.runs.push_back(run); },
         [&](std::int64_t done) { progress(static_cast<int>(done)); });
     for (const auto& [index, run] : outcome.leftovers) result.runs.push_back(run);
     result.interrupted = outcome.interrupted;

@@ -12,7 +12,7 @@
 #include "engine/params.h"
 #include "run/run_result.h"
 
-struct EnsembleOptions {
+struct SEnsembleOptions {
     Seed from = 0;
     int count = 1;      // start seconds from, from + 1, ...; from + count - 1 must be a seed
     int jobs = 1;       // worker threads, at most count are started
@@ -22,8 +22,8 @@ struct EnsembleOptions {
     bool check = false;  // recount every world after every step
 };
 
-struct EnsembleResult {
-    std::vector<RunResult> runs;  // the finished runs, by start second
+struct SEnsembleResult {
+    std::vector<SRunResult> runs;  // the finished runs, by start second
     bool interrupted = false;     // Ctrl-C stopped it: runs holds what had finished
     double seconds = 0.0;         // wall time from the first worker's start to the last result
 };
@@ -31,4 +31,4 @@ struct EnsembleResult {
 // Runs the ensemble and calls progress(done) on this thread as runs finish.
 // Stops early once Ctrl-C has been noted (interrupt.h): the runs under way are
 // dropped, the finished ones returned.
-EnsembleResult RunEnsemble(const EnsembleOptions& options, const std::function<void(int)>& progress);
+SEnsembleResult RunEnsemble(const SEnsembleOptions& options, const std::function<void(int)>& progress);

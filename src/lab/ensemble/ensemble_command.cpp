@@ -1,65 +1,95 @@
 #include "lab/ensemble/ensemble_command.h"
 
+#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <memory>
 
-#include "output/csv_writer.h"
 #include "lab/ensemble/ensemble.h"
+#include "output/csv_writer.h"
 #include "output/ensemble_summary.h"
-#include "run/lab_error.h"
-#include "run/model_options.h"
-#include "parallel/mpi_job.h"
 #include "output/output_file.h"
-#include "run/progress.h"
 #include "output/svg_plot.h"
+#include "parallel/mpi_job.h"
+#include "parallel/parallel.h"
+#include "run/lab_error.h"
+#include "run/progress.h"
+#include "run/start_time.h"
 
-int RunEnsembleCommand(const EnsembleCommandOptions& options) {
-    const std::optional<Seed> from = ParseStartSecond(options.from);
+std::shared_ptr<SEnsembleCommandLine> AddEnsembleCommand(CLI::App& app) {
+    auto line = std::make_shared<SEnsembleCommandLine>();
+    line->jobs = DefaultWorkerThreads();
+    CLI::App* command = app.add_subcommand("ensemble", "Run many consecutive start seconds and summarise them");
+    line->command = command;
+    command->add_option("--from", line->from, "First start second: a number or a UTC date")
+        ->type_name("SECOND")
+        ->required();
+    command->add_option("--count", line->count, "Number of consecutive start seconds")
+        ->required()
+        ->check(CLI::Range(1, MOST_FRAMES));
+    command->add_option("--jobs", line->jobs, JOBS_HELP)
+        ->check(CLI::Range(1, MOST_JOBS))
+        ->capture_default_str();
+    AddModelOptions(*command, line->model);
+    CLI::Option* maxFrames = command->add_option("--max-frames", line->maxFrames, "Most frames per run")
+                                 ->check(CLI::Range(1, MOST_FRAMES))
+                                 ->capture_default_str();
+    command->add_option("--max-steps", line->maxFrames, "The same: most steps (frames) per run")
+        ->check(CLI::Range(1, MOST_FRAMES))
+        ->excludes(maxFrames);
+    command->add_option("--csv", line->csv, "Write one row per start second as CSV")->type_name("FILE");
+    command->add_option("--plot", line->plot, "Write a histogram of frames to convergence as SVG")->type_name("FILE");
+    command->add_flag("--metrics", line->metrics, "Metric columns in the CSV");
+    command->add_flag("--check", line->check, "Recount every world after every step; stop on a difference");
+    return line;
+}
+
+int RunEnsembleCommand(const SEnsembleCommandLine& line) {
+    const SWorldParams params = MakeParams(line.model);
+    const std::optional<Seed> from = ParseStartSecond(line.from);
     if (!from)
-        throw CLabError(EXIT_USAGE, "--from: '" + options.from +
-                                        "' is neither a second (0 to 4294967295) nor a UTC date "
-                                        "YYYY-MM-DD HH:MM:SS");
-    if (static_cast<std::uint64_t>(*from) + static_cast<std::uint64_t>(options.count) > SEED_COUNT)
-        throw CLabError(EXIT_USAGE, "--count: the seconds run past 4294967295");
+        throw CLabError(EXIT_USAGE, "--from: '" + line.from + "' is neither a second (0 to " +
+                                        std::to_string(LAST_SEED) + ") nor a UTC date YYYY-MM-DD HH:MM:SS");
+    if (static_cast<std::uint64_t>(*from) + static_cast<std::uint64_t>(line.count) > SEED_COUNT)
+        throw CLabError(EXIT_USAGE, "--count: the seconds run past " + std::to_string(LAST_SEED));
 
-    EnsembleOptions plan;
+    SEnsembleOptions plan;
     plan.from = *from;
-    plan.count = options.count;
-    plan.jobs = std::min(options.jobs, options.count);
-    plan.maxFrames = options.maxFrames;
-    plan.params = options.params;
-    plan.metrics = options.metrics;
-    plan.check = options.check;
+    plan.count = line.count;
+    plan.jobs = std::min(line.jobs, line.count);
+    plan.maxFrames = line.maxFrames;
+    plan.params = params;
+    plan.metrics = line.metrics;
+    plan.check = line.check;
     // Inside an MPI job the other processes only run what the first hands out.
     if (MpiRank() != 0) {
         RunEnsemble(plan, [](int) {});
         return 0;
     }
 
-    auto csv = options.csv.empty() ? nullptr : std::make_unique<COutputFile>(options.csv);
-    auto plot = options.plot.empty() ? nullptr : std::make_unique<COutputFile>(options.plot);
+    auto csv = line.csv.empty() ? nullptr : std::make_unique<COutputFile>(line.csv);
+    auto plot = line.plot.empty() ? nullptr : std::make_unique<COutputFile>(line.plot);
 
-    CProgress progress(options.count);
-    const EnsembleResult result = RunEnsemble(plan, [&](int done) { progress.Update(done); });
+    CProgress progress(line.count);
+    const SEnsembleResult result = RunEnsemble(plan, [&](int done) { progress.Update(done); });
     progress.Finish();
 
     // Every thread here and one worker in each other process of an MPI job.
     PrintSummary(stdout, Summarise(result.runs), result.seconds, plan.jobs + MpiProcesses() - 1);
     std::fflush(stdout);
     if (csv != nullptr) {
-        WriteEnsembleCsv(csv->Stream(), result.runs, options.metrics);
+        WriteEnsembleCsv(csv->Stream(), result.runs, line.metrics);
         csv->Commit();
     }
     if (plot != nullptr) {
-        const std::string described = DescribeParams(options.params);
-        const std::string title = std::to_string(options.count) + " Halvarine runs started from " +
+        const std::string described = DescribeParams(params);
+        const std::string title = std::to_string(line.count) + " Halvarine runs started from " +
                                   FormatUtcDate(*from) + " UTC" + (described.empty() ? "" : ", " + described);
         WriteHistogramPlot(plot->Stream(), result.runs, title);
         plot->Commit();
     }
     if (result.interrupted) {
-        std::fprintf(stderr, "halvarine-lab: interrupted: %zu of %d runs finished\n", result.runs.size(),
-                     options.count);
+        Note("interrupted: " + std::to_string(result.runs.size()) + " of " + std::to_string(line.count) +
+             " runs finished");
         return EXIT_INTERRUPTED;
     }
     return 0;

@@ -2,22 +2,27 @@
 // standard output and, on request, a table and a histogram.
 #pragma once
 
+#include <memory>
 #include <string>
 
-#include "engine/params.h"
+#include "run/command_line.h"
+#include "run/model_options.h"
 
-struct EnsembleCommandOptions {
+struct SEnsembleCommandLine : SCommandLine {
     std::string from;  // a start second: number or UTC date
     int count = 1;
     int jobs = 1;
-    int maxFrames = 100000;
-    SWorldParams params;
+    int maxFrames = DEFAULT_FRAME_CAP;
+    SModelOptionText model;
     bool metrics = false;
     bool check = false;
     std::string csv;
     std::string plot;
 };
 
+// Declares the command and its options on the lab's app.
+std::shared_ptr<SEnsembleCommandLine> AddEnsembleCommand(CLI::App& app);
+
 // Returns the exit status (EXIT_INTERRUPTED after Ctrl-C, with the finished
 // runs written); throws CLabError on bad input or a failed write.
-int RunEnsembleCommand(const EnsembleCommandOptions& options);
+int RunEnsembleCommand(const SEnsembleCommandLine& line);

@@ -1,23 +1,24 @@
 #include "lab/replay/replay_command.h"
 
+#include <CLI/CLI.hpp>
 #include <cstdio>
+#include <fstream>
 #include <memory>
-#include <stdexcept>
 
 #include "output/csv_writer.h"
 #include "output/gif_writer.h"
-#include "output/video_writer.h"
-#include "run/lab_error.h"
-#include "run/model_options.h"
 #include "output/output_file.h"
 #include "output/picture.h"
 #include "output/png_writer.h"
-#include "run/run_record.h"
 #include "output/svg_plot.h"
-#include "lab/sweep/sweep_run.h"
-#include <fstream>
+#include "output/video_writer.h"
+#include "parallel/mpi_job.h"
+#include "run/lab_error.h"
+#include "run/run_record.h"
 
 namespace {
+
+constexpr int MOST_CELL_PIXELS = 64;
 
 std::vector<CColor> PictureColours() {
     return {BACKGROUND, PALETTE.colours[0], PALETTE.colours[1], PALETTE.colours[2]};
@@ -32,26 +33,26 @@ std::unique_ptr<COutputFile> OpenIfAsked(const std::string& path) {
 // grid each is many megabytes.
 class CReplayObserver : public CRunRecord {
 public:
-    CReplayObserver(const ReplayOptions& options, int pitch, COutputFile* gifFile, COutputFile* videoFile)
+    CReplayObserver(const SReplayOptions& options, int pitch, COutputFile* gifFile, COutputFile* videoFile)
         : CRunRecord(options.every, options.metrics, !options.fromRow.empty()), options_(options), pitch_(pitch) {
         if (options.pngFrame > 0) framePicture_ = MakePicture();
         if (gifFile == nullptr && videoFile == nullptr) return;
         animation_ = MakePicture();
         if (gifFile != nullptr) {
             gifFile_ = gifFile;
-            gif_ = std::make_unique<CGifWriter>(gifFile->Stream(), animation_->Width(), animation_->Height(),
-                                                PictureColours(), static_cast<int>(WINDOW_FRAME_CS * options.every));
+            gifFile->Write([&](FILE* out) {
+                gif_ = std::make_unique<CGifWriter>(out, animation_->Width(), animation_->Height(), PictureColours(),
+                                                    static_cast<int>(WINDOW_FRAME_CS * options.every));
+            });
         }
         if (videoFile != nullptr) {
             videoFile_ = videoFile;
-            try {
+            videoFile->Write([&](FILE* out) {
                 SVideoOptions video;
                 video.scale = VideoScaleFor(pitch, animation_->Width(), animation_->Height());
-                video_ = std::make_unique<CVideoWriter>(videoFile->Stream(), animation_->Width(),
-                                                        animation_->Height(), options.fps, video);
-            } catch (const std::runtime_error& e) {
-                videoFile->Fail(e.what());
-            }
+                video_ = std::make_unique<CVideoWriter>(out, animation_->Width(), animation_->Height(), options.fps,
+                                                        video);
+            });
         }
     }
 
@@ -79,12 +80,8 @@ public:
         } else if ((gif_ != nullptr && gif_->Frames() == 0) || (video_ != nullptr && video_->Frames() == 0)) {
             AddPicture();
         }
-        Guard(gifFile_, [&] {
-            if (gif_ != nullptr) gif_->Finish();
-        });
-        Guard(videoFile_, [&] {
-            if (video_ != nullptr) video_->Finish();
-        });
+        if (gif_ != nullptr) gifFile_->Write([&](FILE*) { gif_->Finish(); });
+        if (video_ != nullptr) videoFile_->Write([&](FILE*) { video_->Finish(); });
     }
 
     const CPicture& FramePicture() const { return *framePicture_; }
@@ -95,26 +92,14 @@ private:
         return std::make_unique<CPicture>(options_.params.width, options_.params.height, pitch_);
     }
 
-    // A writer's failure becomes its file's: one line naming the file, status 1.
-    template <typename Body>
-    static void Guard(COutputFile* file, Body body) {
-        try {
-            body();
-        } catch (const std::runtime_error& e) {
-            file->Fail(e.what());
-        }
-    }
-
+    // A writer's failure becomes its file's (COutputFile::Write): one line
+    // naming the file, status 1.
     void AddPicture() {
-        Guard(gifFile_, [&] {
-            if (gif_ != nullptr) gif_->Add(animation_->Pixels());
-        });
-        Guard(videoFile_, [&] {
-            if (video_ != nullptr) video_->Add(animation_->Pixels());
-        });
+        if (gif_ != nullptr) gifFile_->Write([&](FILE*) { gif_->Add(animation_->Pixels()); });
+        if (video_ != nullptr) videoFile_->Write([&](FILE*) { video_->Add(animation_->Pixels()); });
     }
 
-    const ReplayOptions& options_;
+    const SReplayOptions& options_;
     int pitch_;
     COutputFile* gifFile_ = nullptr;
     std::unique_ptr<CGifWriter> gif_;
@@ -124,12 +109,6 @@ private:
     std::unique_ptr<CPicture> framePicture_;
     std::int64_t lastAnimated_ = 0;
 };
-
-void Note(const std::string& text) { std::fprintf(stderr, "halvarine-lab: %s\n", text.c_str()); }
-
-}  // namespace
-
-namespace {
 
 // "FILE:RUN", split at the last colon.
 bool SplitRowReference(const std::string& text, std::string& file, std::int64_t& run) {
@@ -142,11 +121,9 @@ bool SplitRowReference(const std::string& text, std::string& file, std::int64_t&
     return true;
 }
 
-SSweepRow sweepRow;
-
 }  // namespace
 
-void LoadSweepRow(ReplayOptions& options) {
+void LoadSweepRow(SReplayOptions& options) {
     std::string file;
     std::int64_t run = 0;
     if (!SplitRowReference(options.fromRow, file, run))
@@ -159,7 +136,7 @@ void LoadSweepRow(ReplayOptions& options) {
     while (std::getline(in, line)) {
         SSweepRow row;
         if (!ParseSweepRow(line, row) || row.run != run) continue;
-        sweepRow = row;
+        options.row = row;
         options.params = row.params;
         options.seed = row.seed;
         // A run's figures describe the world after its last step: the line after it.
@@ -180,7 +157,7 @@ std::string DescribeMetrics(const SMetrics& m) {
     return text;
 }
 
-int RunReplay(const ReplayOptions& options) {
+int RunReplay(const SReplayOptions& options) {
     const SWorldParams& params = options.params;
     const int pitch = options.cell > 0 ? options.cell : DefaultCellPitch(params.width, params.height);
     if (static_cast<std::int64_t>(pitch) * std::max(params.width, params.height) > MAX_PICTURE_SIDE &&
@@ -197,7 +174,7 @@ int RunReplay(const ReplayOptions& options) {
     CWorld world(params);
     if (options.check) world.SetCheckEveryStep(true);
     CReplayObserver observer(options, pitch, gif.get(), video.get());
-    const RunOutcome outcome = RunWorld(world, options.seed, options.frames, &observer, nullptr, options.changes);
+    const SRunOutcome outcome = RunWorld(world, options.seed, options.frames, &observer, nullptr, options.changes);
     if (outcome.interrupted) {
         Note("interrupted after " + std::to_string(outcome.frames) + " frames; nothing written");
         return EXIT_INTERRUPTED;
@@ -223,9 +200,7 @@ int RunReplay(const ReplayOptions& options) {
             Note("the first pass found nobody unhappy, so the window never presented a picture; "
                  "the PNG is its black buffer");
         }
-        std::string error;
-        if (!WritePng(png->Stream(), picture->Pixels(), picture->Width(), picture->Height(), error))
-            png->Fail(error);
+        png->Write([&](FILE* out) { WritePng(out, picture->Pixels(), picture->Width(), picture->Height()); });
         png->Commit();
     }
     observer.FinishAnimations(presented, world);
@@ -250,7 +225,7 @@ int RunReplay(const ReplayOptions& options) {
         Note("run started " + start + " has not converged after " + std::to_string(outcome.frames) +
              " frames");
     if (!options.fromRow.empty()) {
-        const FrameRecord& last = observer.frames.back();
+        const SFrameRecord& last = observer.frames.back();
         const SRunFigures again{last.metrics.steps,
                                 last.metrics.moves,
                                 last.pass.unhappy == 0 ? 1 : 0,
@@ -261,12 +236,77 @@ int RunReplay(const ReplayOptions& options) {
                                 last.metrics.meanClusterSize,
                                 last.metrics.largestClusterShare};
         const std::string figures = FiguresText(again);
-        if (figures != FiguresText(sweepRow.figures))
-            throw CLabError(EXIT_IO_ERROR, "run " + std::to_string(sweepRow.run) + " repeated gives " + figures +
-                                               ", its row says " + FiguresText(sweepRow.figures));
-        Note("run " + std::to_string(sweepRow.run) + " repeated: the row's figures exactly: steps,moves,converged,"
+        if (figures != FiguresText(options.row.figures))
+            throw CLabError(EXIT_IO_ERROR, "run " + std::to_string(options.row.run) + " repeated gives " + figures +
+                                               ", its row says " + FiguresText(options.row.figures));
+        Note("run " + std::to_string(options.row.run) + " repeated: the row's figures exactly: steps,moves,converged,"
              "likeness_percent,unhappy_percent,interface_density,clusters,mean_cluster_size,largest_cluster_share = " +
              figures);
     }
     return 0;
+}
+
+std::shared_ptr<SReplayCommandLine> AddReplayCommand(CLI::App& app) {
+    auto line = std::make_shared<SReplayCommandLine>();
+    SReplayOptions& options = line->options;
+    CLI::App* command = app.add_subcommand("replay", "Print the window's statistics lines for one start second");
+    line->command = command;
+    AddStartOptions(*command, line->at, line->seed, "Start second as the number the window passes to srand");
+    command->add_option("--from-row", options.fromRow, "Repeat run RUN of a sweep's CSV and check its figures")
+        ->type_name("FILE:RUN");
+    AddModelOptions(*command, line->model);
+    CLI::Option* frames = command->add_option("--frames", options.frames, "Most frames to run")
+                              ->check(CLI::Range(1, MOST_FRAMES))
+                              ->capture_default_str();
+    command->add_option("--max-steps", options.frames, "The same: most steps (frames) to run")
+        ->check(CLI::Range(1, MOST_FRAMES))
+        ->excludes(frames);
+    CLI::Option* png =
+        command->add_option("--png", options.png, "Write the window's picture at the end as PNG")->type_name("FILE");
+    command->add_option("--png-frame", options.pngFrame, "With --png: the picture presented at the end of frame K")
+        ->check(CLI::Range(1, MOST_FRAMES))
+        ->needs(png);
+    command->add_option("--gif", options.gif, "Write the presented pictures as an animated GIF")->type_name("FILE");
+    command->add_option("--video", options.video, "Write the presented pictures as H.264 video (MP4)")
+        ->type_name("FILE");
+    command->add_option("--fps", options.fps, "With --video: pictures per second")
+        ->check(CLI::Range(1, MAX_FPS))
+        ->capture_default_str();
+    command
+        ->add_option("--every", options.every,
+                     "Every N-th line, CSV row, GIF and video picture (1, N+1, 2N+1, ... and the last)")
+        ->check(CLI::Range(1, MOST_FRAMES));
+    command->add_option("--csv", options.csv, "Write one row per frame as CSV")->type_name("FILE");
+    command->add_option("--plot", options.plot, "Write likeness and unhappy share per frame as SVG")
+        ->type_name("FILE");
+    command->add_option("--cell", options.cell, "Picture pixels per cell (default: fits the grid's size)")
+        ->type_name("PX")
+        ->check(CLI::Range(1, MOST_CELL_PIXELS));
+    command->add_flag("--metrics", options.metrics,
+                      "Metric columns in the CSV, and the last line's metrics on standard error");
+    command->add_flag("--check", options.check, "Recount the whole world after every step; stop on a difference");
+    command
+        ->add_option("--change", line->changes,
+                     "From step STEP on, threshold F (F1,F2: one per kind); may be given many times")
+        ->type_name("STEP:F");
+    return line;
+}
+
+int RunReplayCommand(const SReplayCommandLine& line) {
+    // Inside an MPI job one process replays; the others have nothing to do.
+    if (MpiRank() != 0) return 0;
+    SReplayOptions options = line.options;
+    options.params = MakeParams(line.model);
+    options.changes = ParseThresholdChanges(line.changes);
+    if (!options.fromRow.empty()) {
+        const bool framesGiven = line.command->count("--frames") + line.command->count("--max-steps") > 0;
+        if (!line.at.empty() || line.seed >= 0 || line.model.Given() || framesGiven || !line.changes.empty())
+            throw CLabError(EXIT_USAGE, "--from-row: the row gives the model, the seed and the cap");
+        LoadSweepRow(options);
+        return RunReplay(options);
+    }
+    if (line.at.empty() == (line.seed < 0))
+        throw CLabError(EXIT_USAGE, "replay: give the start second as either --at DATE or --seed N");
+    options.seed = line.at.empty() ? static_cast<Seed>(line.seed) : ParseUtcDate(line.at).value();
+    return RunReplay(options);
 }

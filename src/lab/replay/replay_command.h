@@ -3,18 +3,21 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/metrics.h"
 #include "engine/params.h"
+#include "lab/sweep/sweep_run.h"
+#include "run/command_line.h"
+#include "run/model_options.h"
 #include "run/start_time.h"
 #include "run/threshold_change.h"
 
-constexpr std::int64_t DEFAULT_FRAME_CAP = 100000;
 constexpr int WINDOW_FRAME_CS = 5;  // the window's 50 ms per frame, in GIF hundredths
 
-struct ReplayOptions {
+struct SReplayOptions {
     Seed seed = 0;
     SWorldParams params;
     std::int64_t frames = DEFAULT_FRAME_CAP;  // lines before the run is given up
@@ -34,15 +37,33 @@ struct ReplayOptions {
     // A sweep's row to repeat, "FILE:RUN": its parameters, seed and cap replace
     // the options, and its figures are compared with the run's at the end.
     std::string fromRow;
+    SSweepRow row{};  // the row itself, once read (LoadSweepRow)
 };
 
-// Reads run `run` of a sweep's CSV into options (parameters, seed, cap). Throws
-// CLabError (usage) when the file or the row is not there.
-void LoadSweepRow(ReplayOptions& options);
+// The command line as given: the options above, and the start second, model
+// and changes as typed.
+struct SReplayCommandLine : SCommandLine {
+    SReplayOptions options;
+    std::string at;
+    std::int64_t seed = -1;
+    SModelOptionText model;
+    std::vector<std::string> changes;  // "STEP:F" or "STEP:F1,F2"
+};
 
-// Returns the exit status; throws CLabError on bad input or a failed write,
-// having written nothing to standard output and left no file.
-int RunReplay(const ReplayOptions& options);
+// Declares the command and its options on the lab's app.
+std::shared_ptr<SReplayCommandLine> AddReplayCommand(CLI::App& app);
+
+// Checks the command line and replays. Returns the exit status; throws
+// CLabError on bad input or a failed write, having written nothing to
+// standard output and left no file.
+int RunReplayCommand(const SReplayCommandLine& line);
+
+// Reads run `run` of a sweep's CSV into options (parameters, seed, cap, the
+// row). Throws CLabError (usage) when the file or the row is not there.
+void LoadSweepRow(SReplayOptions& options);
+
+// The replay itself, of options as checked; the same exit status and errors.
+int RunReplay(const SReplayOptions& options);
 
 // The metrics of a run's end as one line for a person.
 std::string DescribeMetrics(const SMetrics& metrics);

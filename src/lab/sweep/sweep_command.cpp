@@ -10,21 +10,22 @@
 #include <memory>
 #include <sstream>
 
-#include "run/lab_error.h"
-#include "parallel/mpi_job.h"
-#include "output/output_file.h"
-#include "parallel/parallel.h"
-#include "run/progress.h"
+#include <CLI/CLI.hpp>
+
 #include "lab/sweep/sweep_plot.h"
 #include "lab/sweep/sweep_summary.h"
+#include "output/output_file.h"
+#include "parallel/mpi_job.h"
+#include "parallel/parallel.h"
+#include "run/lab_error.h"
+#include "run/progress.h"
+#include "run/start_time.h"
 
 #ifndef HALVARINE_VERSION
 #define HALVARINE_VERSION "unknown"
 #endif
 
 namespace {
-
-void Note(const std::string& text) { std::fprintf(stderr, "halvarine-lab: %s\n", text.c_str()); }
 
 std::string JsonString(const std::string& text) {
     std::string out = "\"";
@@ -120,79 +121,107 @@ std::vector<SRunFigures> ReadFinished(const SSweepPlan& plan, const std::string&
 
 std::string ManifestPath(const std::string& csv) { return csv + ".sweep.json"; }
 
-int RunSweepCommand(const SSweepOptions& options) {
-    const SSweepPlan plan = MakePlan(options.text);
+std::shared_ptr<SSweepCommandLine> AddSweepCommand(CLI::App& app) {
+    auto line = std::make_shared<SSweepCommandLine>();
+    line->jobs = DefaultWorkerThreads();
+    CLI::App* command = app.add_subcommand(
+        "sweep", "Run every combination of model options given as lists or ranges, several times each");
+    line->command = command;
+    AddModelOptions(*command, line->text.model);
+    command->footer(
+        "Model options take a list a,b,c or a range from:to:step (numbers only); a per-kind threshold pair in a "
+        "list is written F1/F2.");
+    command->add_option("--runs", line->text.runs, "Replicates of every point")
+        ->check(CLI::Range(1, MOST_FRAMES))
+        ->capture_default_str();
+    command->add_option("--seed", line->text.seed, "Seed of replicate 0; replicate r uses seed + r")
+        ->check(CLI::Range(std::int64_t{0}, LAST_SEED))
+        ->capture_default_str();
+    command->add_option("--max-steps", line->text.maxSteps, "Most steps per run")
+        ->check(CLI::Range(1, MOST_FRAMES))
+        ->capture_default_str();
+    command->add_option("--jobs", line->jobs, JOBS_HELP)->check(CLI::Range(1, MOST_JOBS))->capture_default_str();
+    command->add_option("--csv", line->csv, "Append one row per run as it finishes")->type_name("FILE");
+    command->add_option("--summary", line->summary, "Write one row per point: means, sd, 95 % CI")
+        ->type_name("FILE");
+    command->add_option("--plot", line->plot, "Write curves (one varying option) or heatmaps (two) as SVG")
+        ->type_name("FILE");
+    command->add_flag("--resume", line->resume, "Finish an interrupted sweep: run only what its --csv lacks");
+    command->add_flag("--yes", line->text.yes, "Allow more than " + std::to_string(MAX_RUNS_UNASKED) + " runs");
+    command->add_flag("--check", line->check, "Recount every world after every step; stop on a difference");
+    return line;
+}
+
+int RunSweepCommand(const SSweepCommandLine& line) {
+    const SSweepPlan plan = MakePlan(line.text);
     const bool first = MpiRank() == 0;
-    if (options.resume && options.csv.empty()) throw CLabError(EXIT_USAGE, "--resume needs the sweep's --csv FILE");
+    if (line.resume && line.csv.empty()) throw CLabError(EXIT_USAGE, "--resume needs the sweep's --csv FILE");
     const bool drawable = !plan.varying.empty() && plan.varying.size() <= 2;
 
     std::vector<SRunFigures> figures;
     std::unique_ptr<COutputFile> summary, plot, manifest;
-    FILE* csv = nullptr;
+    std::unique_ptr<CAppendFile> csv;
     if (first) {
         for (const std::string& warning : SameModelWarnings(plan)) Note("warning: " + warning);
-        if (!options.plot.empty() && !drawable)
+        if (!line.plot.empty() && !drawable)
             Note("--plot: " + std::to_string(plan.varying.size()) +
                  " options vary; a plot shows one (curves) or two (heatmaps), so none is written");
-        if (options.resume) figures = ReadFinished(plan, options.csv);
+        if (line.resume) figures = ReadFinished(plan, line.csv);
         // Every file that can be opened early is, so that a bad path fails
         // before the CSV is touched.
-        if (!options.summary.empty()) summary = std::make_unique<COutputFile>(options.summary);
-        if (!options.plot.empty() && drawable) plot = std::make_unique<COutputFile>(options.plot);
-        if (!options.csv.empty()) {
-            if (!options.resume) manifest = std::make_unique<COutputFile>(ManifestPath(options.csv));
-            csv = std::fopen(options.csv.c_str(), options.resume ? "a" : "w");
-            if (csv == nullptr)
-                throw CLabError(EXIT_IO_ERROR, "cannot write " + options.csv + ": " + std::strerror(errno));
-            if (!options.resume) {
-                std::fprintf(csv, "%s\n", SWEEP_CSV_HEADER);
-                std::fflush(csv);
-                std::fputs(Manifest(plan, options.commandLine).c_str(), manifest->Stream());
+        if (!line.summary.empty()) summary = std::make_unique<COutputFile>(line.summary);
+        if (!line.plot.empty() && drawable) plot = std::make_unique<COutputFile>(line.plot);
+        if (!line.csv.empty()) {
+            if (!line.resume) manifest = std::make_unique<COutputFile>(ManifestPath(line.csv));
+            csv = std::make_unique<CAppendFile>(line.csv, line.resume);
+            if (!line.resume) {
+                csv->Line(SWEEP_CSV_HEADER);
+                csv->Flush();
+                std::fputs(Manifest(plan, line.typed).c_str(), manifest->Stream());
                 manifest->Commit();
             }
         }
     }
-    const std::unique_ptr<FILE, int (*)(FILE*)> closeCsv(csv, [](FILE* f) { return f == nullptr ? 0 : std::fclose(f); });
 
     SParallelPlan parallel;
     parallel.first = static_cast<std::int64_t>(figures.size());
     parallel.count = plan.RunCount();
-    parallel.jobs = options.jobs;
-    const auto makeWorker = [&plan, &options] {
+    parallel.jobs = line.jobs;
+    const auto makeWorker = [&plan, &line] {
         auto world = std::make_shared<std::unique_ptr<CWorld>>();
         auto point = std::make_shared<std::int64_t>(-1);
-        return [&plan, &options, world, point](std::int64_t run, SRunFigures& out, const std::atomic<bool>& stop) {
+        return [&plan, &line, world, point](std::int64_t run, SRunFigures& out, const std::atomic<bool>& stop) {
             // A worker keeps its world while its runs stay on one point.
             if (*point != plan.PointOf(run)) {
                 *point = plan.PointOf(run);
                 *world = std::make_unique<CWorld>(plan.points[static_cast<std::size_t>(*point)]);
-                if (options.check) (*world)->SetCheckEveryStep(true);
+                if (line.check) (*world)->SetCheckEveryStep(true);
             }
-            return RunSweepRun(**world, plan.SeedOf(run), plan.maxSteps, stop, out);
+            const std::optional<SRunFigures> finished = RunSweepRun(**world, plan.SeedOf(run), plan.maxSteps, stop);
+            if (finished) out = *finished;
+            return finished.has_value();
         };
     };
     CProgress progress(plan.RunCount(), true);
-    bool writeFailed = false;
     const auto deliver = [&](std::int64_t run, const SRunFigures& f) {
         figures.push_back(f);
         if (csv == nullptr) return;
         const SSweepRow row{run, plan.PointOf(run), plan.ReplicateOf(run), plan.SeedOf(run), plan.maxSteps,
                             plan.points[static_cast<std::size_t>(plan.PointOf(run))], f};
-        if (std::fprintf(csv, "%s\n", FormatSweepRow(row).c_str()) < 0) writeFailed = true;
+        csv->Line(FormatSweepRow(row));
     };
     const auto report = [&](std::int64_t done) {
-        if (csv != nullptr && std::fflush(csv) != 0) writeFailed = true;
+        if (csv != nullptr) csv->Flush();
         if (first) progress.Update(parallel.first + done);
     };
     const auto outcome = RunParallel<SRunFigures>(parallel, makeWorker, deliver, report);
     if (!first) return 0;
     progress.Finish();
-    if (csv != nullptr && (std::fflush(csv) != 0 || writeFailed))
-        throw CLabError(EXIT_IO_ERROR, "cannot write " + options.csv + ": " + std::strerror(errno));
+    if (csv != nullptr) csv->Check();
 
     if (outcome.interrupted) {
         Note("interrupted: " + std::to_string(figures.size()) + " of " + std::to_string(plan.RunCount()) +
-             " runs finished" + (options.csv.empty() ? "" : " and in " + options.csv + "; --resume finishes the rest"));
+             " runs finished" + (line.csv.empty() ? "" : " and in " + line.csv + "; --resume finishes the rest"));
         return EXIT_INTERRUPTED;
     }
     const std::vector<SPointSummary> points = SummarisePoints(plan, figures);

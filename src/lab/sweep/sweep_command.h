@@ -4,24 +4,29 @@
 // per point and a plot at the end.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "lab/sweep/sweep_plan.h"
+#include "run/command_line.h"
 
-struct SSweepOptions {
+struct SSweepCommandLine : SCommandLine {
     SSweepText text;
     int jobs = 1;
     std::string csv;
     std::string summary;
     std::string plot;
     bool resume = false;
-    bool check = false;        // recount every world after every step
-    std::string commandLine;   // kept in the manifest for people to read
+    bool check = false;  // recount every world after every step
 };
 
+// Declares the command and its options on the lab's app.
+std::shared_ptr<SSweepCommandLine> AddSweepCommand(CLI::App& app);
+
 // Returns the exit status (EXIT_INTERRUPTED after Ctrl-C, with the finished
-// rows in the CSV); throws CLabError on bad input or a failed write.
-int RunSweepCommand(const SSweepOptions& options);
+// rows in the CSV); throws CLabError on bad input or a failed write. The
+// command line as typed is kept in the manifest for people to read.
+int RunSweepCommand(const SSweepCommandLine& line);
 
 // The manifest kept beside a sweep's CSV: FILE.csv -> FILE.csv.sweep.json.
 std::string ManifestPath(const std::string& csv);

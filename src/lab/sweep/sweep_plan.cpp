@@ -7,6 +7,8 @@
 #include <map>
 
 #include "run/lab_error.h"
+#include "run/number_text.h"
+#include "run/start_time.h"
 
 namespace {
 
@@ -75,8 +77,8 @@ std::vector<std::string> ExpandList(const std::string& option, const std::string
 
 SSweepPlan MakePlan(const SSweepText& text) {
     if (text.runs < 1) Bad("--runs", "must be at least 1");
-    if (text.seed < 0 || static_cast<std::uint64_t>(text.seed) + static_cast<std::uint64_t>(text.runs) > (1ull << 32))
-        Bad("--seed", "the seeds S to S + runs - 1 must lie from 0 to 4294967295");
+    if (text.seed < 0 || static_cast<std::uint64_t>(text.seed) + static_cast<std::uint64_t>(text.runs) > SEED_COUNT)
+        Bad("--seed", "the seeds S to S + runs - 1 must lie from 0 to " + std::to_string(LAST_SEED));
     SSweepPlan plan;
     plan.runs = text.runs;
     plan.seed = static_cast<std::uint32_t>(text.seed);
@@ -84,13 +86,13 @@ SSweepPlan MakePlan(const SSweepText& text) {
 
     // Each option's values; the points are their product, the first option
     // outermost.
-    struct Axis {
+    struct SAxis {
         const char* name;
         const std::string* text;
         bool numeric;
         std::string SModelOptionText::*field;
     };
-    const Axis axes[] = {
+    const SAxis axes[] = {
         {"size", &text.model.size, true, &SModelOptionText::size},
         {"vacancy", &text.model.vacancy, true, &SModelOptionText::vacancy},
         {"share", &text.model.share, true, &SModelOptionText::share},
@@ -102,7 +104,7 @@ SSweepPlan MakePlan(const SSweepText& text) {
     };
     std::vector<std::vector<std::string>> values;
     std::int64_t points = 1;
-    for (const Axis& axis : axes) {
+    for (const SAxis& axis : axes) {
         const std::string option = std::string("--") + axis.name;
         std::vector<std::string> list =
             axis.text->empty() ? std::vector<std::string>{""} : ExpandList(option, *axis.text, axis.numeric);

@@ -11,12 +11,15 @@
 #include "run/model_options.h"
 #include "engine/params.h"
 
+// Steps a sweep's run makes at most, unless told.
+constexpr std::int64_t DEFAULT_MAX_STEPS = 100000;
+
 // The sweep's own options, as given.
 struct SSweepText {
     SModelOptionText model;  // each may hold a list "a,b,c" or a range "from:to:step"
     int runs = 1;
     std::int64_t seed = 1;
-    std::int64_t maxSteps = 100000;
+    std::int64_t maxSteps = DEFAULT_MAX_STEPS;
     bool yes = false;  // more than MAX_RUNS_UNASKED runs are fine
 };
 
@@ -33,7 +36,7 @@ struct SSweepPlan {
     std::vector<SVaryingOption> varying;  // in the order the points nest them, outermost first
     int runs = 1;
     std::uint32_t seed = 1;
-    std::int64_t maxSteps = 100000;
+    std::int64_t maxSteps = DEFAULT_MAX_STEPS;
 
     std::int64_t RunCount() const { return static_cast<std::int64_t>(points.size()) * runs; }
     // The point, replicate and seed of run k.

@@ -4,7 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "output/svg_plot.h"
+#include "output/svg.h"
+#include "run/number_text.h"
 
 namespace {
 
@@ -15,6 +16,7 @@ constexpr double PLOT_W = WIDTH - LEFT - RIGHT;
 constexpr double PANEL_H = 200;  // one curve panel's plot area
 constexpr double PANEL_GAP = 80;
 constexpr double TOP = 60;
+constexpr double TITLE_Y = 22;
 
 constexpr const char* CURVE_COLOUR = "#1f77b4";
 
@@ -48,16 +50,6 @@ std::string Title(const SSweepPlan& plan) {
     return text + (described.empty() ? "" : "; " + described);
 }
 
-void Begin(FILE* out, double height, const std::string& title) {
-    std::fprintf(out,
-                 "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%g\" height=\"%g\" viewBox=\"0 0 %g %g\" "
-                 "font-family=\"sans-serif\" font-size=\"12\">\n",
-                 WIDTH, height, WIDTH, height);
-    std::fprintf(out, "<rect width=\"100%%\" height=\"100%%\" fill=\"white\"/>\n");
-    std::fprintf(out, "<text x=\"%g\" y=\"22\" text-anchor=\"middle\" font-size=\"15\">%s</text>\n", WIDTH / 2,
-                 SvgEscape(title).c_str());
-}
-
 // One varying option: x is its value when every value is a number, else its
 // place in the list.
 void Curves(FILE* out, const SSweepPlan& plan, const std::vector<SPointSummary>& points) {
@@ -74,63 +66,59 @@ void Curves(FILE* out, const SSweepPlan& plan, const std::vector<SPointSummary>&
     const double x0 = *std::min_element(xs.begin(), xs.end());
     double x1 = *std::max_element(xs.begin(), xs.end());
     if (x1 == x0) x1 = x0 + 1;
-    const auto X = [&](double x) { return LEFT + (x - x0) / (x1 - x0) * PLOT_W; };
+    std::vector<STick> labels;
+    for (std::size_t i = 0; i < xs.size(); ++i) labels.push_back({xs[i], option.labels[i]});
 
-    const double height = TOP + 3 * PANEL_H + 3 * PANEL_GAP;
-    Begin(out, height, Title(plan));
+    SvgBegin(out, WIDTH, TOP + 3 * PANEL_H + 3 * PANEL_GAP, TITLE_Y, Title(plan));
     for (int p = 0; p < 3; ++p) {
         const SPanel& panel = PANELS[p];
-        const double top = TOP + p * (PANEL_H + PANEL_GAP);
-        double y0 = 0, y1 = 1;
-        for (const SPointSummary& s : points) y1 = std::max(y1, s.stats[panel.metric].high);
-        if (panel.metric == 2) y1 = 100;
-        const double yStep = NiceStep(y1 - y0, 5);
-        y1 = std::ceil(y1 / yStep) * yStep;
-        const auto Y = [&](double y) { return top + PANEL_H - (std::max(y, y0) - y0) / (y1 - y0) * PANEL_H; };
+        SPlotArea area;
+        area.left = LEFT;
+        area.top = TOP + p * (PANEL_H + PANEL_GAP);
+        area.width = PLOT_W;
+        area.height = PANEL_H;
+        area.x0 = x0;
+        area.x1 = x1;
+        area.y0 = 0;
+        area.y1 = 1;
+        for (const SPointSummary& s : points) area.y1 = std::max(area.y1, s.stats[panel.metric].high);
+        if (panel.metric == 2) area.y1 = 100;
+        const double yStep = NiceStep(area.y1 - area.y0, 5);
+        area.y1 = std::ceil(area.y1 / yStep) * yStep;
 
         std::fprintf(out, "<g class=\"panel\" data-metric=\"%s\">\n", METRIC_NAMES[panel.metric]);
-        std::fprintf(out, "<g stroke=\"#ddd\">\n");
-        for (double y = y0; y <= y1 + yStep / 1e6; y += yStep)
-            std::fprintf(out, "<line x1=\"%g\" y1=\"%.1f\" x2=\"%g\" y2=\"%.1f\"/>\n", LEFT, Y(y), LEFT + PLOT_W, Y(y));
-        std::fprintf(out, "</g>\n<g text-anchor=\"end\">\n");
-        for (double y = y0; y <= y1 + yStep / 1e6; y += yStep)
-            std::fprintf(out, "<text x=\"%g\" y=\"%.1f\">%g</text>\n", LEFT - 6, Y(y) + 4, y);
-        std::fprintf(out, "</g>\n<g text-anchor=\"middle\">\n");
-        for (std::size_t i = 0; i < xs.size(); ++i)
-            std::fprintf(out, "<text x=\"%.1f\" y=\"%g\">%s</text>\n", X(xs[i]), top + PANEL_H + 16,
-                         SvgEscape(option.labels[i]).c_str());
-        std::fprintf(out, "</g>\n");
-        std::fprintf(out, "<rect x=\"%g\" y=\"%g\" width=\"%g\" height=\"%g\" fill=\"none\" stroke=\"#333\"/>\n", LEFT,
-                     top, PLOT_W, PANEL_H);
-        std::fprintf(out, "<text x=\"%g\" y=\"%g\" text-anchor=\"middle\">%s</text>\n", LEFT + PLOT_W / 2,
-                     top + PANEL_H + 34, SvgEscape(option.name).c_str());
-        std::fprintf(out, "<text transform=\"translate(18 %g) rotate(-90)\" text-anchor=\"middle\">%s</text>\n",
-                     top + PANEL_H / 2, panel.label);
+        const std::vector<double> ys = Steps(area.y0, area.y1, yStep);
+        SvgGridLinesY(out, area, ys);
+        SvgTicksY(out, area, NumberTicks(ys));
+        SvgTicksX(out, area, labels, 16);
+        SvgFrame(out, area);
+        SvgLabelX(out, area, 34, option.name);
+        SvgLabelY(out, area, LEFT - 18, panel.label);
         // The band: the upper edge left to right, the lower edge back.
-        std::fprintf(out, "<polygon class=\"band\" fill=\"%s\" fill-opacity=\"0.2\" stroke=\"none\" points=\"",
-                     CURVE_COLOUR);
+        std::vector<SPoint> band;
         for (std::size_t i = 0; i < points.size(); ++i)
-            std::fprintf(out, "%.1f,%.1f ", X(xs[i]), Y(points[i].stats[panel.metric].high));
+            band.push_back({area.X(xs[i]), area.Y(points[i].stats[panel.metric].high)});
         for (std::size_t i = points.size(); i-- > 0;)
-            std::fprintf(out, "%.1f,%.1f ", X(xs[i]), Y(points[i].stats[panel.metric].low));
-        std::fprintf(out, "\"/>\n<polyline class=\"mean\" fill=\"none\" stroke=\"%s\" stroke-width=\"1.5\" points=\"",
-                     CURVE_COLOUR);
+            band.push_back({area.X(xs[i]), area.Y(points[i].stats[panel.metric].low)});
+        std::fprintf(out, "<polygon class=\"band\" fill=\"%s\" fill-opacity=\"0.2\" stroke=\"none\" points=\"%s\"/>\n",
+                     CURVE_COLOUR, SvgPoints(band).c_str());
+        std::vector<SPoint> means;
         for (std::size_t i = 0; i < points.size(); ++i)
-            std::fprintf(out, "%.1f,%.1f ", X(xs[i]), Y(points[i].stats[panel.metric].mean));
-        std::fprintf(out, "\"/>\n");
+            means.push_back({area.X(xs[i]), area.Y(points[i].stats[panel.metric].mean)});
+        SvgPolyline(out, means, CURVE_COLOUR, 1.5, "mean");
         for (std::size_t i = 0; i < points.size(); ++i) {
             const SMetricStats& st = points[i].stats[panel.metric];
             std::fprintf(out,
                          "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"3\" fill=\"%s\" data-x=\"%s\" data-mean=\"%s\" "
                          "data-low=\"%s\" data-high=\"%s\"><title>%s %s: %s (95 %% CI %s to %s)</title></circle>\n",
-                         X(xs[i]), Y(st.mean), CURVE_COLOUR, SvgEscape(option.labels[i]).c_str(), Num(st.mean).c_str(),
-                         Num(st.low).c_str(), Num(st.high).c_str(), SvgEscape(option.name).c_str(),
+                         area.X(xs[i]), area.Y(st.mean), CURVE_COLOUR, SvgEscape(option.labels[i]).c_str(),
+                         Num(st.mean).c_str(), Num(st.low).c_str(), Num(st.high).c_str(), SvgEscape(option.name).c_str(),
                          SvgEscape(option.labels[i]).c_str(), Num(st.mean).c_str(), Num(st.low).c_str(),
                          Num(st.high).c_str());
         }
         std::fprintf(out, "</g>\n");
     }
-    std::fprintf(out, "</svg>\n");
+    SvgEnd(out);
 }
 
 // A sequential colour scale from dark blue through green to yellow, for t in [0, 1].
@@ -157,7 +145,7 @@ void Heatmaps(FILE* out, const SSweepPlan& plan, const std::vector<SPointSummary
     const double cellH = std::clamp(360.0 / static_cast<double>(rows.labels.size()), 14.0, 40.0);
     const double mapH = cellH * static_cast<double>(rows.labels.size());
     const double height = TOP + 30 + mapH + 120;
-    Begin(out, height, Title(plan));
+    SvgBegin(out, WIDTH, height, TITLE_Y, Title(plan));
     const SPanel maps[] = {PANELS[0], PANELS[2]};
     for (int m = 0; m < 2; ++m) {
         const int metric = maps[m].metric;
@@ -207,10 +195,13 @@ void Heatmaps(FILE* out, const SSweepPlan& plan, const std::vector<SPointSummary
             std::fprintf(out, "<text x=\"%.1f\" y=\"%.1f\">%s</text>\n", left - 4,
                          top + (static_cast<double>(r) + 0.5) * cellH + 4, SvgEscape(rows.labels[r]).c_str());
         std::fprintf(out, "</g>\n");
-        std::fprintf(out, "<text x=\"%g\" y=\"%g\" text-anchor=\"middle\">%s</text>\n", left + mapW / 2,
-                     top + mapH + 32, SvgEscape(cols.name).c_str());
-        std::fprintf(out, "<text transform=\"translate(%g %g) rotate(-90)\" text-anchor=\"middle\">%s</text>\n",
-                     left - 46, top + mapH / 2, SvgEscape(rows.name).c_str());
+        SPlotArea map;
+        map.left = left;
+        map.top = top;
+        map.width = mapW;
+        map.height = mapH;
+        SvgLabelX(out, map, 32, cols.name);
+        SvgLabelY(out, map, 46, rows.name);
         // The colour scale under the map, lowest to highest mean.
         const double scaleTop = top + mapH + 50;
         for (int i = 0; i < 50; ++i)
@@ -226,7 +217,7 @@ void Heatmaps(FILE* out, const SSweepPlan& plan, const std::vector<SPointSummary
                  "<circle cx=\"%g\" cy=\"%g\" r=\"2.5\" fill=\"white\" stroke=\"#333\"/><text x=\"%g\" y=\"%g\">"
                  "not every run converged within %lld steps: the mean counts the capped runs at the cap</text>\n",
                  LEFT + 4, height - 16, LEFT + 12, height - 12, static_cast<long long>(plan.maxSteps));
-    std::fprintf(out, "</svg>\n");
+    SvgEnd(out);
 }
 
 }  // namespace

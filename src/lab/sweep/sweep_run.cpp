@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "run/model_options.h"
+#include "run/number_text.h"
 #include "lab/sweep/sweep_plan.h"
 
 namespace {
@@ -51,15 +52,14 @@ SRunFigures FiguresOf(const CWorld& world) {
                        m.largestClusterShare};
 }
 
-bool RunSweepRun(CWorld& world, std::uint32_t seed, std::int64_t maxSteps, const std::atomic<bool>& stop,
-                 SRunFigures& figures) {
+std::optional<SRunFigures> RunSweepRun(CWorld& world, std::uint32_t seed, std::int64_t maxSteps,
+                                       const std::atomic<bool>& stop) {
     world.Seed(seed);
     while (!world.Converged() && world.Steps() < maxSteps) {
         world.Step();
-        if (world.Steps() % STOP_CHECK_STEPS == 0 && stop.load(std::memory_order_relaxed)) return false;
+        if (world.Steps() % STOP_CHECK_STEPS == 0 && stop.load(std::memory_order_relaxed)) return std::nullopt;
     }
-    figures = FiguresOf(world);
-    return true;
+    return FiguresOf(world);
 }
 
 std::string FiguresText(const SRunFigures& f) {

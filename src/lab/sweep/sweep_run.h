@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,9 +26,9 @@ struct SRunFigures {
 };
 
 // Runs world (made for the run's parameters) from seed for at most maxSteps
-// steps. False when stop ended it first.
-bool RunSweepRun(CWorld& world, std::uint32_t seed, std::int64_t maxSteps, const std::atomic<bool>& stop,
-                 SRunFigures& figures);
+// steps; nothing when stop ended it first.
+std::optional<SRunFigures> RunSweepRun(CWorld& world, std::uint32_t seed, std::int64_t maxSteps,
+                                       const std::atomic<bool>& stop);
 
 // The figures of the world as it stands.
 SRunFigures FiguresOf(const CWorld& world);

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <string>
 
+#include "run/number_text.h"
+
 const char* const METRIC_NAMES[METRIC_COUNT] = {"steps",           "moves",    "likeness_percent",
                                                 "unhappy_percent", "interface_density", "clusters",
                                                 "mean_cluster_size", "largest_cluster_share"};

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "run/number_text.h"
 #include "viewer/core/threshold_ladder.h"
 
 CSpeed::CSpeed(double stepsPerSecond)

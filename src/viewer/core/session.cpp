@@ -2,9 +2,12 @@
 
 #include <cstdio>
 
-#include "run/model_options.h"
+#include "output/output_file.h"
 #include "output/picture.h"
-#include "output/png_save.h"
+#include "output/png_writer.h"
+#include "run/lab_error.h"
+#include "run/model_options.h"
+#include "run/number_text.h"
 #include "run/start_time.h"
 
 namespace {
@@ -19,7 +22,7 @@ constexpr std::int64_t CHART_EVERY_STEP_CELLS = 65536;
 
 }  // namespace
 
-CSession::CSession(const ViewOptions& options)
+CSession::CSession(const SViewOptions& options)
     : options_(options),
       timeline_(options.params, options.seed, options.changes),
       ladder_(options.params.NeighbourCount()),
@@ -227,16 +230,23 @@ SSaved CSession::Save(const std::string& folder) {
         "halvarine-" + std::to_string(timeline_.Seed()) + "-" + std::to_string(timeline_.Step()) + ".png";
     SSaved saved;
     saved.path = folder + "/" + name;
-    const PngTexts texts = {
+    SPngInfo info;
+    info.srgb = false;
+    info.texts = {
         {"Title", "Halvarine seed " + std::to_string(timeline_.Seed()) + ", step " + std::to_string(timeline_.Step())},
         {"Description", Story()},
         {"Software", "halvarine-lab view"},
     };
-    std::string error;
-    saved.ok = SavePngFile(saved.path, picture.Pixels(), picture.Width(), picture.Height(), texts, error);
-    if (saved.ok)
+    // Written aside and renamed when whole, as the lab's files are: a failed
+    // save leaves nothing.
+    try {
+        COutputFile file(saved.path);
+        file.Write([&](FILE* out) { WritePng(out, picture.Pixels(), picture.Width(), picture.Height(), info); });
+        file.Commit();
+        saved.ok = true;
         Say("saved " + name, "in " + folder);
-    else
-        Say("could not save " + name, error, true);
+    } catch (const CLabError& e) {
+        Say("could not save " + name, e.what(), true);
+    }
     return saved;
 }

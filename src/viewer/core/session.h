@@ -27,7 +27,7 @@ struct SSaved {
 
 class CSession {
 public:
-    explicit CSession(const ViewOptions& options);
+    explicit CSession(const SViewOptions& options);
 
     // Acts on a key's action. Save and Quit are the window loop's to act on.
     void Act(EAction action);
@@ -78,7 +78,7 @@ private:
     std::string Thresholds(const double (&threshold)[2]) const;
     const char* StateName() const;
 
-    ViewOptions options_;
+    SViewOptions options_;
     CTimeline timeline_;
     CThresholdLadder ladder_;
     CSpeed speed_;

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <numeric>
 
+#include "run/number_text.h"
+
 CThresholdLadder::CThresholdLadder(int neighbours) {
     for (int m = 1; m <= neighbours; ++m)
         for (int k = 0; k <= m; ++k)

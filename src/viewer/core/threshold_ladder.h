@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "run/model_options.h"
-
 struct SRatio {
     int k = 0;  // in lowest terms, 0 <= k <= m
     int m = 1;

@@ -12,7 +12,7 @@
 constexpr const char* DEFAULT_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr double DEFAULT_SPEED = 20.0;  // the window program's pace
 
-struct ViewOptions {
+struct SViewOptions {
     std::uint32_t seed = 0;
     SWorldParams params;
     double speed = DEFAULT_SPEED;  // steps a second; 0: as fast as it goes

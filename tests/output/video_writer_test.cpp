@@ -1,9 +1,10 @@
-// The video read back with FFmpeg's own demuxer and decoder: one frame per
-// picture, frame i at exactly i / fps seconds, the size rounded up to even with
-// the padding in the background colour, the index ahead of the frames, and the
-// pictures themselves. The lossless path (RGB at quantiser 0) must give every
-// pixel back exactly, which pins down pixel order, strides and padding; the
-// lossy yuv420p path that players get is held to a stated error instead.
+// The video writer, its MP4 files read back with FFmpeg's own demuxer and
+// decoder: one frame per picture, frame i at exactly i / fps seconds, the size
+// rounded up to even with the padding in the background colour, the index
+// ahead of the frames, and the pictures themselves. The lossless path (RGB at
+// quantiser 0) must give every pixel back exactly, which pins down pixel order,
+// strides and padding; the lossy yuv420p path that players get is held to a
+// stated error instead.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -17,27 +18,18 @@
 #include <fstream>
 #include <iterator>
 #include <random>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/frame.h>
-#include <libavutil/pixdesc.h>
-#include <libswscale/swscale.h>
-}
-
-#include "app/frame.h"
+#include "app/palette.h"
 #include "output/gif_writer.h"
-#include "tests/lab/lab_support.h"
 #include "output/output_file.h"
 #include "output/video_writer.h"
+#include "run/lab_error.h"
+#include "tests/support/files.h"
+#include "tests/support/video.h"
 
 namespace {
-
-using Picture = std::vector<CColor>;
 
 // Run-like pictures: squares of side `size` on a `pitch` over the background,
 // each cell empty or of one of the two kinds, and from one picture to the next
@@ -74,129 +66,6 @@ std::vector<Picture> RunLikePictures(int width, int height, int pitch, int size,
         pictures.push_back(std::move(picture));
     }
     return pictures;
-}
-
-// A picture as the video should show it: each pixel a scale x scale block,
-// padded to even sides with the background.
-Picture Padded(const Picture& picture, int width, int height, int scale = 1) {
-    const int paddedWidth = width * scale + width * scale % 2;
-    const int paddedHeight = height * scale + height * scale % 2;
-    Picture padded(static_cast<std::size_t>(paddedWidth * paddedHeight), BACKGROUND);
-    for (int y = 0; y < height * scale; ++y)
-        for (int x = 0; x < width * scale; ++x)
-            padded[static_cast<std::size_t>(y * paddedWidth + x)] =
-                picture[static_cast<std::size_t>(y / scale * width + x / scale)];
-    return padded;
-}
-
-struct DecodedVideo {
-    std::string codec;
-    AVPixelFormat pixelFormat = AV_PIX_FMT_NONE;
-    int profile = 0;
-    AVColorSpace colorSpace = AVCOL_SPC_UNSPECIFIED;
-    AVColorRange colorRange = AVCOL_RANGE_UNSPECIFIED;
-    int width = 0;
-    int height = 0;
-    AVRational frameRate{0, 1};
-    AVRational timeBase{0, 1};
-    std::int64_t duration = 0;  // the stream's, in timeBase
-    std::vector<int> packetSizes;  // in file order
-    int keyPackets = 0;
-    std::vector<std::int64_t> pts;  // per frame, in display order
-    std::vector<Picture> pictures;  // as 8-bit RGB
-};
-
-[[noreturn]] void Fail(const std::string& what, int error) {
-    char reason[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(error, reason, sizeof reason);
-    throw std::runtime_error(what + ": " + reason);
-}
-
-struct SDecoding {
-    AVFormatContext* format = nullptr;
-    AVCodecContext* decoder = nullptr;
-    AVPacket* packet = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
-    SwsContext* convert = nullptr;
-    ~SDecoding() {
-        sws_freeContext(convert);
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        avcodec_free_context(&decoder);
-        avformat_close_input(&format);
-    }
-};
-
-// Reads every frame back in display order, converted to RGB with the matrix
-// and range the stream is tagged with. Chroma is taken from the nearest sample
-// rather than interpolated, so that what is measured is the writer, not the
-// reader's smoothing across edges.
-DecodedVideo Decode(const std::string& path) {
-    SDecoding d;
-    int error = avformat_open_input(&d.format, path.c_str(), nullptr, nullptr);
-    if (error < 0) Fail("avformat_open_input " + path, error);
-    error = avformat_find_stream_info(d.format, nullptr);
-    if (error < 0) Fail("avformat_find_stream_info", error);
-    const AVCodec* codec = nullptr;
-    const int index = av_find_best_stream(d.format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
-    if (index < 0) Fail("av_find_best_stream", index);
-    const AVStream* stream = d.format->streams[index];
-    d.decoder = avcodec_alloc_context3(codec);
-    error = avcodec_parameters_to_context(d.decoder, stream->codecpar);
-    if (error < 0) Fail("avcodec_parameters_to_context", error);
-    error = avcodec_open2(d.decoder, codec, nullptr);
-    if (error < 0) Fail("avcodec_open2", error);
-
-    DecodedVideo video;
-    video.codec = codec->name;
-    video.pixelFormat = static_cast<AVPixelFormat>(stream->codecpar->format);
-    video.profile = stream->codecpar->profile;
-    video.colorSpace = stream->codecpar->color_space;
-    video.colorRange = stream->codecpar->color_range;
-    video.width = stream->codecpar->width;
-    video.height = stream->codecpar->height;
-    video.frameRate = stream->avg_frame_rate;
-    video.timeBase = stream->time_base;
-    video.duration = stream->duration;
-
-    auto take = [&] {
-        for (;;) {
-            const int got = avcodec_receive_frame(d.decoder, d.frame);
-            if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return;
-            if (got < 0) Fail("avcodec_receive_frame", got);
-            const AVFrame* f = d.frame;
-            const auto format = static_cast<AVPixelFormat>(f->format);
-            d.convert = sws_getCachedContext(d.convert, f->width, f->height, format, f->width, f->height,
-                                             AV_PIX_FMT_BGRA, SWS_POINT | SWS_ACCURATE_RND, nullptr, nullptr,
-                                             nullptr);
-            if ((av_pix_fmt_desc_get(format)->flags & AV_PIX_FMT_FLAG_RGB) == 0) {
-                const int matrix = f->colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_DEFAULT;
-                sws_setColorspaceDetails(d.convert, sws_getCoefficients(matrix),
-                                         f->color_range == AVCOL_RANGE_JPEG ? 1 : 0,
-                                         sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
-            }
-            Picture picture(static_cast<std::size_t>(f->width * f->height));
-            std::uint8_t* planes[1] = {reinterpret_cast<std::uint8_t*>(picture.data())};
-            const int strides[1] = {f->width * 4};
-            sws_scale(d.convert, f->data, f->linesize, 0, f->height, planes, strides);
-            video.pts.push_back(f->best_effort_timestamp);
-            video.pictures.push_back(std::move(picture));
-        }
-    };
-    while ((error = av_read_frame(d.format, d.packet)) >= 0) {
-        if (d.packet->stream_index == index) {
-            video.packetSizes.push_back(d.packet->size);
-            video.keyPackets += (d.packet->flags & AV_PKT_FLAG_KEY) != 0;
-            const int sent = avcodec_send_packet(d.decoder, d.packet);
-            if (sent < 0) Fail("avcodec_send_packet", sent);
-        }
-        av_packet_unref(d.packet);
-        take();
-    }
-    if (error != AVERROR_EOF) Fail("av_read_frame", error);
-    avcodec_send_packet(d.decoder, nullptr);
-    take();
-    return video;
 }
 
 // The file's top-level MP4 boxes, in order.
@@ -382,35 +251,6 @@ INSTANTIATE_TEST_SUITE_P(Sizes, LossyVideoTest,
                                            VideoCase{"Window", 480, 480, 20, 12, 10, 8}),
                          CaseName);
 
-// The colour of the palette (background included) nearest to a pixel.
-int NearestColour(CColor pixel) {
-    const CColor colours[] = {BACKGROUND, PALETTE.colours[0], PALETTE.colours[1], PALETTE.colours[2]};
-    int best = 0;
-    long bestDistance = -1;
-    for (int i = 0; i < 4; ++i) {
-        const long dr = pixel.r - colours[i].r, dg = pixel.g - colours[i].g, db = pixel.b - colours[i].b;
-        const long distance = dr * dr + dg * dg + db * db;
-        if (bestDistance < 0 || distance < bestDistance) {
-            bestDistance = distance;
-            best = i;
-        }
-    }
-    return best;
-}
-
-// Pixels of the decoded video whose nearest palette colour is not the one of
-// the picture pixel they show, over every frame.
-long WrongColours(const DecodedVideo& video, const std::vector<Picture>& pictures, int width, int height,
-                  int scale) {
-    long wrong = 0;
-    for (std::size_t i = 0; i < std::min(video.pictures.size(), pictures.size()); ++i) {
-        const Picture expected = Padded(pictures[i], width, height, scale);
-        for (std::size_t p = 0; p < expected.size(); ++p)
-            wrong += NearestColour(video.pictures[i][p]) != NearestColour(expected[p]);
-    }
-    return wrong;
-}
-
 // One cell a pixel: 4:2:0 would give four cells one colour sample, and red
 // beside green comes out olive. Enlarged twice, every cell has its own sample
 // and every pixel of it stays nearest to its own colour.
@@ -428,71 +268,6 @@ TEST_F(VideoTest, CellsOfOnePixelKeepTheirColoursWhenEnlarged) {
     // The measure tells: at one pixel a cell the colours are lost.
     const DecodedVideo plain = Decode(Write("plain.mp4", WIDTH, HEIGHT, 20, pictures));
     EXPECT_GT(WrongColours(plain, pictures, WIDTH, HEIGHT, 1), static_cast<long>(FRAMES) * WIDTH * HEIGHT / 10);
-}
-
-// The replay's --video against its --gif of the same run: as many frames,
-// each showing the GIF's picture with every pixel nearest to its colour, one
-// cell a pixel enlarged twice.
-struct ReplayVideoCase {
-    const char* name;
-    std::vector<std::string> args;
-    int scale;
-};
-
-std::string ReplayCaseName(const ::testing::TestParamInfo<ReplayVideoCase>& info) { return info.param.name; }
-
-class ReplayVideoTest : public VideoTest, public ::testing::WithParamInterface<ReplayVideoCase> {};
-
-TEST_P(ReplayVideoTest, ShowsTheReplaysPictures) {
-    const ReplayVideoCase& c = GetParam();
-    std::vector<std::string> args = {"replay"};
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    args.insert(args.end(), {"--gif", Path("run.gif"), "--video", Path("run.mp4"), "--fps", "10"});
-    const LabResult result = RunLab(args);
-    ASSERT_EQ(result.status, 0) << result.err;
-
-    std::vector<int> every(ReadGif(Path("run.gif")).size());
-    for (std::size_t i = 0; i < every.size(); ++i) every[i] = static_cast<int>(i);
-    const std::vector<GifFrame> gif = ReadGif(Path("run.gif"), every);
-    ASSERT_GT(gif.size(), 2u);
-    std::vector<Picture> pictures;
-    for (const GifFrame& frame : gif) {
-        Picture picture;
-        for (std::uint32_t word : frame.composed.words) picture.push_back(CColor(word));
-        pictures.push_back(std::move(picture));
-    }
-    const int width = gif[0].composed.width, height = gif[0].composed.height;
-
-    const DecodedVideo video = Decode(Path("run.mp4"));
-    EXPECT_EQ(av_cmp_q(video.frameRate, AVRational{10, 1}), 0);
-    EXPECT_EQ(video.width, width * c.scale + width * c.scale % 2);
-    EXPECT_EQ(video.height, height * c.scale + height * c.scale % 2);
-    ASSERT_EQ(video.pictures.size(), pictures.size());
-    EXPECT_EQ(WrongColours(video, pictures, width, height, c.scale), 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Runs, ReplayVideoTest,
-    ::testing::Values(ReplayVideoCase{"WindowsModel", {"--seed", "1714564800", "--every", "40"}, 1},
-                      ReplayVideoCase{"OnePixelACell",
-                                      {"--seed", "7", "--size", "201x75", "--cell", "1", "--draws", "indexed",
-                                       "--every", "400", "--max-steps", "4000"},
-                                      2},
-                      ReplayVideoCase{"TwoPixelsACell",
-                                      {"--seed", "7", "--size", "45x31", "--cell", "2", "--rule", "random",
-                                       "--max-steps", "8"},
-                                      1}),
-    ReplayCaseName);
-
-// Past 2048 cells a side the enlarged video would be too large for common
-// decoders: one pixel a cell, the side made even.
-TEST_F(VideoTest, ReplaysTooLargeToEnlargeKeepOnePixelACell) {
-    const LabResult result = RunLab({"replay", "--seed", "3", "--size", "2049x8", "--vacancy", "0.5", "--cell", "1",
-                                     "--max-steps", "2", "--video", Path("wide.mp4")});
-    ASSERT_EQ(result.status, 0) << result.err;
-    const DecodedVideo video = Decode(Path("wide.mp4"));
-    EXPECT_EQ(video.width, 2050);
-    EXPECT_EQ(video.height, 8);
 }
 
 // A run changes two squares a frame: H.264 should code those frames as small
@@ -535,7 +310,7 @@ TEST_F(VideoTest, FaststartNeedsAStreamOpenForReading) {
     const std::vector<Picture> pictures = RunLikePictures(48, 32, 12, 10, 4);
     FILE* out = std::fopen(Path("plain.mp4").c_str(), "wb");
     ASSERT_NE(out, nullptr);
-    EXPECT_THROW(CVideoWriter(out, 48, 32, 20), std::runtime_error);
+    EXPECT_THROW(CVideoWriter(out, 48, 32, 20), CWriteError);
     {
         SVideoOptions options;
         options.faststart = false;
@@ -568,7 +343,7 @@ TEST_F(VideoTest, RefusesWhatItCannotWrite) {
         SCOPED_TRACE(std::to_string(bad.width) + "x" + std::to_string(bad.height) + " at " +
                      std::to_string(bad.fps) + " crf " + std::to_string(bad.options.crf) + " scale " +
                      std::to_string(bad.options.scale));
-        EXPECT_THROW(CVideoWriter(out, bad.width, bad.height, bad.fps, bad.options), std::runtime_error);
+        EXPECT_THROW(CVideoWriter(out, bad.width, bad.height, bad.fps, bad.options), CWriteError);
     }
     std::fclose(out);
 
@@ -576,7 +351,7 @@ TEST_F(VideoTest, RefusesWhatItCannotWrite) {
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
     FILE* pipeOut = fdopen(ends[1], "wb");
-    EXPECT_THROW(CVideoWriter(pipeOut, 48, 32, 20), std::runtime_error);
+    EXPECT_THROW(CVideoWriter(pipeOut, 48, 32, 20), CWriteError);
     std::fclose(pipeOut);
     close(ends[0]);
 }
@@ -587,21 +362,21 @@ TEST_F(VideoTest, FinishesOnceAndOnlyWithAPicture) {
     ASSERT_NE(out, nullptr);
     {
         CVideoWriter empty(out, 48, 32, 20);
-        EXPECT_THROW(empty.Finish(), std::runtime_error);
+        EXPECT_THROW(empty.Finish(), CWriteError);
     }
     std::rewind(out);
     {
         CVideoWriter video(out, 48, 32, 20);
         video.Add(picture.data());
         video.Finish();
-        EXPECT_THROW(video.Add(picture.data()), std::runtime_error);
-        EXPECT_THROW(video.Finish(), std::runtime_error);
+        EXPECT_THROW(video.Add(picture.data()), CWriteError);
+        EXPECT_THROW(video.Finish(), CWriteError);
     }
     std::fclose(out);
 }
 
 // A write that fails, at once or once the muxer flushes, ends in
-// std::runtime_error carrying the system's reason.
+// CWriteError carrying the system's reason.
 TEST_F(VideoTest, AFailedWriteThrowsWithItsReason) {
     {
         std::ofstream(Path("old.mp4")) << "x";
@@ -631,7 +406,7 @@ TEST_F(VideoTest, AFailedWriteThrowsWithItsReason) {
             CVideoWriter video(out, 96, 96, 20, options);
             for (const Picture& picture : pictures) video.Add(picture.data());
             video.Finish();
-        } catch (const std::runtime_error& e) {
+        } catch (const CWriteError& e) {
             message = e.what();
         }
         std::fclose(out);
@@ -657,7 +432,7 @@ TEST_F(VideoTest, SaysNothingOnStandardError) {
                 CVideoWriter video(full, 48, 32, 20);
                 for (const Picture& picture : pictures) video.Add(picture.data());
                 video.Finish();
-            } catch (const std::runtime_error&) {
+            } catch (const CWriteError&) {
             }
             std::fclose(full);
         }

@@ -1,0 +1,15 @@
+// Numbers as text, one way for the whole lab: read only when the whole text is
+// a number, and written with the fewest digits that read back as the same
+// double, wherever a person or a table is to read them exactly (options echoed
+// back, the sweep's rows and summary, the metric columns of every CSV).
+#pragma once
+
+#include <string>
+
+// A number in full ("0.3", "1e-2"); false for anything else, or a value that is
+// not finite.
+bool ParseNumber(const std::string& text, double& value);
+
+// The shortest decimal that reads back as the same double; whole numbers in
+// full ("50", not "5e+01").
+std::string ShortestNumber(double value);

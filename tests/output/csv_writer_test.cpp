@@ -1,0 +1,95 @@
+// The lab's CSV tables: the metric columns, read back, give exactly the
+// doubles that were written, in the fewest digits that do so.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "output/csv_writer.h"
+
+namespace {
+
+// Doubles of every kind a metric takes: short decimals that %.17g would
+// lengthen, ones that need all 17 digits, thirds, whole numbers, tiny ones.
+const double VALUES[] = {19.4, 0.1 + 0.2, 1.0 / 3.0, 12.0, 1e-7, 0.0, 1.0, 0.7071067811865476};
+constexpr std::size_t COUNT = sizeof VALUES / sizeof VALUES[0];
+
+SMetrics MetricsOf(std::size_t i) {
+    SMetrics m;
+    m.steps = static_cast<std::int64_t>(i) * 1000;
+    m.moves = static_cast<std::int64_t>(i) * 7;
+    m.interfaceDensity = VALUES[i];
+    m.clusters = static_cast<std::int64_t>(i) + 3;
+    m.meanClusterSize = VALUES[(i + 1) % COUNT];
+    m.largestClusterShare = VALUES[(i + 2) % COUNT];
+    return m;
+}
+
+template <typename Write>
+std::vector<std::vector<std::string>> WrittenRows(Write write) {
+    FILE* out = std::tmpfile();
+    write(out);
+    std::rewind(out);
+    std::string text;
+    char chunk[4096];
+    std::size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, out)) > 0) text.append(chunk, got);
+    std::fclose(out);
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> fields;
+        std::istringstream in(line);
+        for (std::string field; std::getline(in, field, ',');) fields.push_back(field);
+        rows.push_back(fields);
+    }
+    return rows;
+}
+
+// The metric columns from `first` on: steps, moves, interface_density,
+// clusters, mean_cluster_size, largest_cluster_share.
+void ExpectMetrics(const std::vector<std::string>& row, std::size_t first, const SMetrics& m) {
+    ASSERT_EQ(row.size(), first + 6);
+    EXPECT_EQ(row[first], std::to_string(m.steps));
+    EXPECT_EQ(row[first + 1], std::to_string(m.moves));
+    EXPECT_EQ(std::strtod(row[first + 2].c_str(), nullptr), m.interfaceDensity) << row[first + 2];
+    EXPECT_EQ(row[first + 3], std::to_string(m.clusters));
+    EXPECT_EQ(std::strtod(row[first + 4].c_str(), nullptr), m.meanClusterSize) << row[first + 4];
+    EXPECT_EQ(std::strtod(row[first + 5].c_str(), nullptr), m.largestClusterShare) << row[first + 5];
+}
+
+TEST(CsvWriterTest, RunMetricColumnsReadBackAsTheSameDoubles) {
+    CRunRecord record(1, true);
+    for (std::size_t i = 0; i < COUNT; ++i) record.frames.push_back({static_cast<std::int64_t>(i) + 1, {}, 1, MetricsOf(i)});
+    const auto rows = WrittenRows([&](FILE* out) { WriteRunCsv(out, record); });
+    ASSERT_EQ(rows.size(), COUNT + 1);
+    for (std::size_t i = 0; i < COUNT; ++i) {
+        SCOPED_TRACE("row " + std::to_string(i));
+        ExpectMetrics(rows[i + 1], 4, MetricsOf(i));
+    }
+    // The fewest digits: 19.4, not 19.399999999999999; whole numbers in full.
+    EXPECT_EQ(rows[1][6], "19.4");
+    EXPECT_EQ(rows[1][8], "0.30000000000000004");
+    EXPECT_EQ(rows[4][6], "12");
+}
+
+TEST(CsvWriterTest, EnsembleMetricColumnsReadBackAsTheSameDoubles) {
+    std::vector<SRunResult> runs;
+    for (std::size_t i = 0; i < COUNT; ++i) {
+        SRunResult run{static_cast<Seed>(i), 10, 1, 1000.0, 0};
+        run.hasMetrics = true;
+        run.metrics = MetricsOf(i);
+        runs.push_back(run);
+    }
+    const auto rows = WrittenRows([&](FILE* out) { WriteEnsembleCsv(out, runs, true); });
+    ASSERT_EQ(rows.size(), COUNT + 1);
+    for (std::size_t i = 0; i < COUNT; ++i) {
+        SCOPED_TRACE("row " + std::to_string(i));
+        ExpectMetrics(rows[i + 1], 6, MetricsOf(i));
+    }
+}
+
+}  // namespace
