@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The whole test suite: the layer check, a warning-free Release build and its
 # tests, then the same tests built with AddressSanitizer and
-# UndefinedBehaviorSanitizer (at -O1, every world checked after every step).
+# UndefinedBehaviorSanitizer (the code under test at -O1, every world checked
+# after every step).
 #
 # The real-window tests (label "window") mostly wait on a private X server, so
 # they run beside the CPU-bound work instead of taking its slots: the Release
