@@ -16,8 +16,12 @@ logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 
 # Starts a tree's window tests in the background; window_pid names them.
+# Tests are listed when CTest starts: one listing first, so that the two CTest
+# runs that follow only read the lists and never write them at the same time
+# (a list read half-written would silently drop tests).
 start_window_tests() {
   local dir=$1
+  ctest --test-dir "$dir" -N >/dev/null
   ctest --test-dir "$dir" -L window -j "$jobs" --output-on-failure >"$logs/$dir.window" 2>&1 &
   window_pid=$!
 }
