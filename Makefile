@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build run test clean lab bench screenshot phase scaling
+.PHONY: deps configure build run install test clean lab bench screenshot phase scaling
 
 deps:
 	@bash scripts/install-deps.sh
@@ -19,6 +19,11 @@ build: configure
 
 run: build
 	./$(BUILD)/halvarine
+
+# The two programs into $(PREFIX)/bin, so that the docs' examples run as written.
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 # Remakes the lab's pictures in docs/lab and measures an ensemble of 1000 runs.
 LAB_START ?= 2024-05-01 12:00:00
