@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build run install test clean lab bench screenshot phase scaling
+.PHONY: deps configure build run install test clean lab bench screenshot phase scaling video-sizes
 
 deps:
 	@bash scripts/install-deps.sh
@@ -47,6 +47,11 @@ phase: build
 	./$(BUILD)/halvarine-lab sweep --size 100 --draws indexed --threshold 0.3 --rule window,random,satisfying \
 	  --runs 10 --max-steps 2000000 --csv docs/sweep/rules.csv --summary docs/sweep/rules-points.csv \
 	  --plot docs/sweep/rules.svg
+	python3 scripts/results_table.py docs/sweep
+
+# The GIF and MP4 sizes of five runs: docs/lab/video-sizes.md (docs/performance.md).
+video-sizes: build
+	LAB=$(BUILD)/halvarine-lab bash scripts/video_sizes.sh
 
 test: configure
 	BUILD=$(BUILD) bash scripts/test.sh

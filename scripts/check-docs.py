@@ -4,7 +4,7 @@
     check-docs.py --bin DIR [--root CHECKOUT] [--keep] [PAGE.md ...]
 
 DIR holds `halvarine` and `halvarine-lab` (an install prefix's bin/, or a build folder); it goes first on PATH.
-Without pages, the README and every page under docs/ are read.
+Without pages, the README and every page under docs/ are read; the option tables are always held to the help.
 
 Fenced blocks, by their info string:
   sh        commands, run in order in the page's own scratch folder; each block must exit 0
@@ -83,9 +83,9 @@ def blocks(page):
 
 
 def shape(line):
-    """A line's numbers replaced by one mark and its spaces by one, for figures that depend on the machine (whose
-    columns widen with their numbers)."""
-    return " ".join(re.sub(r"\d+(\.\d+)?", "#", line).split())
+    """A line's numbers (with their unit's prefix in "4.28 M/s") replaced by one mark and its spaces by one, for
+    figures that depend on the machine, whose columns widen with their numbers."""
+    return " ".join(re.sub(r"\d+(\.\d+)?( [kMG](?=/s))?", "#", line).split())
 
 
 def run(command, cwd, env):
@@ -267,9 +267,8 @@ def main():
             check_blocks(page, scratch, env, lambda text: print(text, flush=True))
             check_includes(page)
             problems += page.problems
-        if not args.pages:
-            print("== options: each command's help against its tables", flush=True)
-            check_options(root, bin_dir, env, problems)
+        print("== options: each command's help against its tables", flush=True)
+        check_options(root, bin_dir, env, problems)
     finally:
         if args.keep:
             print(f"scratch folders kept in {scratch_root}")

@@ -3,6 +3,7 @@
 // and the one place where a problem becomes a line on standard error and an
 // exit status.
 #include <CLI/CLI.hpp>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -73,8 +74,10 @@ int Main(int argc, char** argv) {
         return EXIT_USAGE;
     }
 
-    std::string typed;
-    for (int i = 0; i < argc; ++i) typed += (i ? " " : "") + std::string(argv[i]);
+    // The command line as files record it: the program by its name, not by the
+    // path it was started from, which belongs to one machine.
+    std::string typed = std::filesystem::path(argv[0]).filename().string();
+    for (int i = 1; i < argc; ++i) typed += " " + std::string(argv[i]);
     InstallInterruptHandler();
     try {
         for (const SCommand& command : commands) {

@@ -100,6 +100,17 @@ TEST_F(SweepTest, RowsHoldRunOrderSeedsAndParameters) {
     }
 }
 
+// The definition travels with the CSV, into the docs and to other machines: it
+// names the program, not the folder it was started from.
+TEST_F(SweepTest, DefinitionRecordsTheCommandWithoutTheProgramsPath) {
+    Run("named", {});
+    const std::string manifest = ReadText(Path("named/runs.csv.sweep.json"));
+    EXPECT_NE(manifest.find("\"command\": \"halvarine-lab sweep --size 16 --threshold 0.2:0.7:0.1"), std::string::npos)
+        << manifest;
+    const std::string folder = std::filesystem::path(LabPath()).parent_path().string();
+    EXPECT_EQ(manifest.find(folder), std::string::npos) << manifest;
+}
+
 TEST_F(SweepTest, KillThenResumeGivesTheBytesOfAnUninterruptedSweep) {
     // A sweep long enough to be killed in the middle.
     const std::vector<std::string> longer = {"sweep", "--size", "40", "--threshold", "0.3,0.4", "--runs", "150",
