@@ -17,7 +17,9 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS) --target halvarine halvarine-lab
 
-run: build
+# The window program only: what it runs.
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target halvarine
 	./$(BUILD)/halvarine
 
 # The two programs into $(PREFIX)/bin, so that the docs' examples run as written.

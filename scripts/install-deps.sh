@@ -12,6 +12,7 @@ packages=(
   libavcodec-dev libavformat-dev libswscale-dev libavutil-dev  # the lab's H.264 video (libx264 comes with libavcodec)
   xvfb libx11-dev netpbm faketime       # the real-window tests: X server, Xlib grabs, PNG, clock
   libsdl2-ttf-dev fonts-dejavu-core libxtst-dev  # the viewer's text and font; key presses in its tests
+  python3                               # the docs check and the scripts that write the docs' tables
 )
 
 missing=()
