@@ -22,7 +22,7 @@ trap 'rm -rf "$logs"' EXIT
 start_window_tests() {
   local dir=$1
   ctest --test-dir "$dir" -N >/dev/null
-  ctest --test-dir "$dir" -L window -j "$jobs" --output-on-failure >"$logs/$dir.window" 2>&1 &
+  ctest --test-dir "$dir" -L window -j "$jobs" --output-on-failure >"$logs/${dir//\//_}.window" 2>&1 &
   window_pid=$!
 }
 # Waits for them and shows what they printed; fails when they did.
@@ -30,7 +30,7 @@ finish_window_tests() {
   local dir=$1 status=0
   wait "$window_pid" || status=$?
   echo "== $dir: real-window tests"
-  cat "$logs/$dir.window"
+  cat "$logs/${dir//\//_}.window"
   return "$status"
 }
 
