@@ -69,7 +69,7 @@ int Main(int argc, char** argv) {
             Note(std::string("unknown ") + (extra.front().rfind('-', 0) == 0 ? "option" : "command") + " '" +
                  extra.front() + "' (use " + names + ")");
         } else {
-            Note(e.what());
+            Note(ParseProblem(app, e));
         }
         return EXIT_USAGE;
     }
@@ -82,7 +82,7 @@ int Main(int argc, char** argv) {
     try {
         for (const SCommand& command : commands) {
             if (!*command.command) continue;
-            RefuseEmptyValues(*command.command);
+            RefuseMissingValues(*command.command);
             return command.run(typed);
         }
         return EXIT_USAGE;  // require_subcommand(1) leaves no way here

@@ -1,6 +1,7 @@
 // What every command of halvarine-lab shares on its command line: the struct
-// its options are read into, the start second as --at or --seed, the largest
-// counts an option takes, and the refusal of empty values.
+// its options are read into, the start second as --at or --seed, the file
+// options and the formats they write, the largest counts an option takes, and
+// what the lab says about a line it cannot take.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,8 @@
 
 namespace CLI {
 class App;
+class Option;
+class ParseError;
 }
 
 // Frames, steps, runs and start seconds an option may ask for at most.
@@ -34,6 +37,35 @@ struct SCommandLine {
 // against the seed range; at stays empty and seed -1 when not given.
 void AddStartOptions(CLI::App& command, std::string& at, std::int64_t& seed, const std::string& seedHelp);
 
-// An option given with an empty value ("--threshold ''") is a mistake, not a
-// request for the default: throws CLabError (usage) naming the first one.
-void RefuseEmptyValues(const CLI::App& command);
+// What a file option writes.
+enum class EFileFormat { PNG, GIF, MP4, SVG, CSV };
+
+// Declares a file option (FILE in the help) that writes format. A name whose
+// extension is known to name another format ("v.gif" for a video, "x.png" for
+// a CSV) is refused as the line is parsed, whatever the case of its letters;
+// an unknown or missing extension is the user's choice and passes.
+CLI::Option* AddFileOption(CLI::App& command, const std::string& name, std::string& path, const std::string& help,
+                           EFileFormat format);
+
+// The long option names of command nearest to typed ("--pgn" gives "--png"), as
+// "--a" or "--a or --b" when several are as near; empty when none is near.
+// Near: at most one edit (a letter added, dropped, changed, or two swapped) in
+// a name of up to 4 letters, two up to 8, three beyond; or typed is the start
+// of the names, at least 3 letters of them.
+std::string NearestOptions(const CLI::App& command, const std::string& typed);
+
+// "--seed needs a value: N, 0 to 4294967295; start second ...": the option's
+// type name, its range when it has one, and its help, for an option given
+// without its value.
+std::string NeedsValueMessage(CLI::Option& option);
+
+// The line for a command line CLI11 refused, app being the whole program: an
+// unknown option with the nearest known ones of its command, an option without
+// its value with what it wants, else CLI11's own message.
+std::string ParseProblem(CLI::App& app, const CLI::ParseError& error);
+
+// Values CLI11 takes but that are mistakes, not requests for the default: an
+// empty one ("--threshold ''") and one that is another option of the command
+// ("--png --seed 1": CLI11 hands an option whatever follows it). Throws
+// CLabError (usage) naming the first such option.
+void RefuseMissingValues(CLI::App& command);

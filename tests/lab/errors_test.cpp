@@ -27,7 +27,36 @@ struct ErrorCase {
 TEST_F(LabErrorsTest, EachBadInputGivesItsLineAndStatusAndNoFile) {
     ASSERT_EQ(mkdir(Path("locked").c_str(), 0555), 0);
     const ErrorCase cases[] = {
-        {{"replay", "--seed", "1", "--bogus"}, 2, "The following argument was not expected: --bogus"},
+        // An unknown option names the nearest known ones of its command, if any is near.
+        {{"replay", "--seed", "1", "--bogus"}, 2, "unknown option --bogus"},
+        {{"replay", "--seed", "1", "--pgn", "@/a.png"}, 2, "unknown option --pgn; did you mean --png?"},
+        {{"replay", "--pgn=@/a.png", "--seed", "1"}, 2, "unknown option --pgn; did you mean --png?"},
+        {{"ensemble", "--from", "5", "--count", "2", "--max-step", "9"}, 2,
+         "unknown option --max-step; did you mean --max-steps?"},
+        {{"sweep", "--runz", "2", "--csv", "@/s.csv"}, 2, "unknown option --runz; did you mean --runs?"},
+        {{"view", "-seed", "1"}, 2, "unknown option -seed; did you mean --seed?"},
+        // An option without its value says what it wants, also when CLI11 took
+        // the next option as the value.
+        {{"replay", "--seed"}, 2,
+         "--seed needs a value: N, 0 to 4294967295; start second as the number the window passes to srand"},
+        {{"replay", "--seed", "--png", "@/a.png"}, 2, "--seed needs a value: N, 0 to 4294967295;"},
+        {{"replay", "--png", "--seed", "5"}, 2, "--png needs a value: FILE; write the window's picture at the end as PNG"},
+        {{"replay", "--seed", "5", "--csv", "--plot", "@/a.svg"}, 2, "--csv needs a value: FILE;"},
+        {{"ensemble", "--from", "5", "--count"}, 2,
+         "--count needs a value: a whole number, 1 to 1000000000; number of consecutive start seconds"},
+        {{"sweep", "--size", "8", "--threshold"}, 2, "--threshold needs a value: F|F1,F2;"},
+        // A file name that promises another format than its option writes.
+        {{"replay", "--seed", "5", "--video", "@/v.gif"}, 2,
+         "--video: '@/v.gif' names a GIF, but --video writes an MP4 video (.mp4)"},
+        {{"replay", "--seed", "5", "--png", "@/a.svg"}, 2, "--png: '@/a.svg' names an SVG drawing"},
+        {{"replay", "--seed", "5", "--gif", "@/a.png"}, 2, "--gif: '@/a.png' names a PNG picture"},
+        {{"replay", "--seed", "5", "--plot", "@/a.png"}, 2, "--plot: '@/a.png' names a PNG picture"},
+        {{"replay", "--seed", "5", "--csv", "@/a.png"}, 2, "--csv: '@/a.png' names a PNG picture"},
+        {{"ensemble", "--from", "5", "--count", "2", "--plot", "@/e.png"}, 2, "--plot: '@/e.png' names a PNG picture"},
+        {{"ensemble", "--from", "5", "--count", "2", "--csv", "@/e.svg"}, 2, "--csv: '@/e.svg' names an SVG drawing"},
+        {{"sweep", "--size", "8", "--csv", "@/s.json"}, 2, "--csv: '@/s.json' names JSON"},
+        {{"sweep", "--size", "8", "--summary", "@/s.svg"}, 2, "--summary: '@/s.svg' names an SVG drawing"},
+        {{"sweep", "--size", "8", "--threshold", "0.3,0.5", "--plot", "@/s.png"}, 2, "--plot: '@/s.png' names a PNG"},
         {{"--bogus"}, 2, "unknown option '--bogus'"},
         {{"replay-all"}, 2, "unknown command 'replay-all'"},
         {{}, 2, "A subcommand is required"},

@@ -36,8 +36,9 @@ std::shared_ptr<SEnsembleCommandLine> AddEnsembleCommand(CLI::App& app) {
     command->add_option("--max-steps", line->maxFrames, "The same: most steps (frames) per run")
         ->check(CLI::Range(1, MOST_FRAMES))
         ->excludes(maxFrames);
-    command->add_option("--csv", line->csv, "Write one row per start second as CSV")->type_name("FILE");
-    command->add_option("--plot", line->plot, "Write a histogram of frames to convergence as SVG")->type_name("FILE");
+    AddFileOption(*command, "--csv", line->csv, "Write one row per start second as CSV", EFileFormat::CSV);
+    AddFileOption(*command, "--plot", line->plot, "Write a histogram of frames to convergence as SVG",
+                  EFileFormat::SVG);
     command->add_flag("--metrics", line->metrics, "Metric columns in the CSV");
     command->add_flag("--check", line->check, "Recount every world after every step; stop on a difference");
     return line;

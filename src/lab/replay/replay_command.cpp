@@ -262,13 +262,13 @@ std::shared_ptr<SReplayCommandLine> AddReplayCommand(CLI::App& app) {
         ->check(CLI::Range(1, MOST_FRAMES))
         ->excludes(frames);
     CLI::Option* png =
-        command->add_option("--png", options.png, "Write the window's picture at the end as PNG")->type_name("FILE");
+        AddFileOption(*command, "--png", options.png, "Write the window's picture at the end as PNG", EFileFormat::PNG);
     command->add_option("--png-frame", options.pngFrame, "With --png: the picture presented at the end of frame K")
         ->check(CLI::Range(1, MOST_FRAMES))
         ->needs(png);
-    command->add_option("--gif", options.gif, "Write the presented pictures as an animated GIF")->type_name("FILE");
-    command->add_option("--video", options.video, "Write the presented pictures as H.264 video (MP4)")
-        ->type_name("FILE");
+    AddFileOption(*command, "--gif", options.gif, "Write the presented pictures as an animated GIF", EFileFormat::GIF);
+    AddFileOption(*command, "--video", options.video, "Write the presented pictures as H.264 video (MP4)",
+                  EFileFormat::MP4);
     command->add_option("--fps", options.fps, "With --video: pictures per second")
         ->check(CLI::Range(1, MAX_FPS))
         ->capture_default_str();
@@ -276,9 +276,9 @@ std::shared_ptr<SReplayCommandLine> AddReplayCommand(CLI::App& app) {
         ->add_option("--every", options.every,
                      "Every N-th line, CSV row, GIF and video picture (1, N+1, 2N+1, ... and the last)")
         ->check(CLI::Range(1, MOST_FRAMES));
-    command->add_option("--csv", options.csv, "Write one row per frame as CSV")->type_name("FILE");
-    command->add_option("--plot", options.plot, "Write likeness and unhappy share per frame as SVG")
-        ->type_name("FILE");
+    AddFileOption(*command, "--csv", options.csv, "Write one row per frame as CSV", EFileFormat::CSV);
+    AddFileOption(*command, "--plot", options.plot, "Write likeness and unhappy share per frame as SVG",
+                  EFileFormat::SVG);
     command->add_option("--cell", options.cell, "Picture pixels per cell (default: fits the grid's size)")
         ->type_name("PX")
         ->check(CLI::Range(1, MOST_CELL_PIXELS));

@@ -141,11 +141,13 @@ std::shared_ptr<SSweepCommandLine> AddSweepCommand(CLI::App& app) {
         ->check(CLI::Range(1, MOST_FRAMES))
         ->capture_default_str();
     command->add_option("--jobs", line->jobs, JOBS_HELP)->check(CLI::Range(1, MOST_JOBS))->capture_default_str();
-    command->add_option("--csv", line->csv, "Append one row per run as it finishes")->type_name("FILE");
-    command->add_option("--summary", line->summary, "Write one row per point: means, sd, 95 % CI")
-        ->type_name("FILE");
-    command->add_option("--plot", line->plot, "Write curves (one varying option) or heatmaps (two) as SVG")
-        ->type_name("FILE");
+    AddFileOption(*command, "--csv", line->csv,
+                  "Write one row per run as it finishes (a fresh sweep empties the file; --resume adds to it)",
+                  EFileFormat::CSV);
+    AddFileOption(*command, "--summary", line->summary, "Write one row per point: means, sd, 95 % CI",
+                  EFileFormat::CSV);
+    AddFileOption(*command, "--plot", line->plot, "Write curves (one varying option) or heatmaps (two) as SVG",
+                  EFileFormat::SVG);
     command->add_flag("--resume", line->resume, "Finish an interrupted sweep: run only what its --csv lacks");
     command->add_flag("--yes", line->text.yes, "Allow more than " + std::to_string(MAX_RUNS_UNASKED) + " runs");
     command->add_flag("--check", line->check, "Recount every world after every step; stop on a difference");
