@@ -39,6 +39,7 @@ protected:
     // Runs the sweep writing into folder name; returns the three files' bytes.
     struct Files3 {
         std::string csv, summary, plot;
+        std::string out;  // what the sweep printed
     };
     Files3 Run(const std::string& name, const std::vector<std::string>& extra, const std::string& program = "") {
         std::filesystem::create_directory(Path(name));
@@ -49,7 +50,7 @@ protected:
                                      : RunProgram(program, With(With(With(extra, {LabPath()}), SWEEP), outputs));
         EXPECT_EQ(result.status, 0) << result.err;
         return {ReadText(Path(name + "/runs.csv")), ReadText(Path(name + "/points.csv")),
-                ReadText(Path(name + "/plot.svg"))};
+                ReadText(Path(name + "/plot.svg")), result.out};
     }
 
     static void ExpectSame(const Files3& a, const Files3& b) {
@@ -146,7 +147,24 @@ TEST_F(SweepTest, ResumeDropsATornLastLineAndRunsOnlyWhatIsMissing) {
     cut += rows[8].substr(0, rows[8].size() / 2);
     std::ofstream(Path("torn/runs.csv")) << cut;
     std::filesystem::copy_file(Path("whole/runs.csv.sweep.json"), Path("torn/runs.csv.sweep.json"));
-    ExpectSame(whole, Run("torn", {"--resume"}));
+    const Files3 resumed = Run("torn", {"--resume"});
+    ExpectSame(whole, resumed);
+    EXPECT_EQ(whole.out.find("resumed:"), std::string::npos) << whole.out;
+    EXPECT_NE(resumed.out.find("runs: 36 (3 per point)\nresumed: 7 runs from " + Path("torn/runs.csv") +
+                               ", 29 run now\nconverged: "),
+              std::string::npos)
+        << resumed.out;
+}
+
+TEST_F(SweepTest, AResumedSweepsSpeedCountsOnlyTheRunsItMade) {
+    const Files3 whole = Run("whole", {});
+    // Every run is in the CSV: the resume makes none, so its speed is nil
+    // however quickly it ends.
+    const Files3 again = Run("whole", {"--resume"});
+    ExpectSame(whole, again);
+    EXPECT_NE(again.out.find("resumed: 36 runs from " + Path("whole/runs.csv") + ", 0 run now\n"), std::string::npos)
+        << again.out;
+    EXPECT_NE(again.out.find("runs per second: 0.0 ("), std::string::npos) << again.out;
 }
 
 TEST_F(SweepTest, CtrlCKeepsTheFinishedRowsForResume) {

@@ -237,10 +237,16 @@ int RunSweepCommand(const SSweepCommandLine& line) {
     }
     int converged = 0;
     for (const SRunFigures& f : figures) converged += f.converged;
-    const double rate = outcome.seconds > 0 ? static_cast<double>(plan.RunCount() - parallel.first) / outcome.seconds : 0;
+    // The speed is that of the runs made here: a resumed sweep read the others.
+    const std::int64_t made = plan.RunCount() - parallel.first;
+    const double rate = outcome.seconds > 0 ? static_cast<double>(made) / outcome.seconds : 0;
     const int workers = parallel.jobs + MpiProcesses() - 1;
-    std::printf("points: %zu\nruns: %lld (%d per point)\nconverged: %d\nruns per second: %.1f (%d workers, %.1f per worker)\n",
-                plan.points.size(), static_cast<long long>(plan.RunCount()), plan.runs, converged, rate, workers,
+    std::printf("points: %zu\nruns: %lld (%d per point)\n", plan.points.size(),
+                static_cast<long long>(plan.RunCount()), plan.runs);
+    if (line.resume)
+        std::printf("resumed: %lld runs from %s, %lld run now\n", static_cast<long long>(parallel.first),
+                    line.csv.c_str(), static_cast<long long>(made));
+    std::printf("converged: %d\nruns per second: %.1f (%d workers, %.1f per worker)\n", converged, rate, workers,
                 rate / workers);
     return 0;
 }
