@@ -249,7 +249,8 @@ int RunReplay(const SReplayOptions& options) {
 std::shared_ptr<SReplayCommandLine> AddReplayCommand(CLI::App& app) {
     auto line = std::make_shared<SReplayCommandLine>();
     SReplayOptions& options = line->options;
-    CLI::App* command = app.add_subcommand("replay", "Print the window's statistics lines for one start second");
+    CLI::App* command = app.add_subcommand(
+        "replay", "Replay one start second: the window's statistics lines, on request a table, pictures, video, a plot");
     line->command = command;
     AddStartOptions(*command, line->at, line->seed, "Start second as the number the window passes to srand");
     command->add_option("--from-row", options.fromRow, "Repeat run RUN of a sweep's CSV and check its figures")
