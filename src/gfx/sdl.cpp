@@ -1,12 +1,46 @@
 #include "gfx/sdl.h"
 
+#include <strings.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 CSDL sdl;
 
 namespace {
+
+// Whether libwayland could find a compositor (wl_display_connect(3)): through
+// the socket WAYLAND_SOCKET hands over, an absolute WAYLAND_DISPLAY, or a
+// display name under XDG_RUNTIME_DIR. Without any of them SDL's Wayland driver
+// cannot connect, and libwayland says so on standard error ("XDG_RUNTIME_DIR
+// is invalid or not set") before SDL goes on to its next driver.
+bool WaylandReachable() {
+    const char* socket = std::getenv("WAYLAND_SOCKET");
+    const char* display = std::getenv("WAYLAND_DISPLAY");
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    return (socket != nullptr && socket[0] != '\0') || (display != nullptr && display[0] == '/') ||
+           (runtime != nullptr && runtime[0] == '/');
+}
+
+// SDL's video drivers in the order SDL tries them, Wayland's left out; empty
+// when SDL has no Wayland driver to leave out.
+std::string DriversButWayland() {
+    std::string drivers;
+    bool left = false;
+    const int count = SDL_GetNumVideoDrivers();
+    for (int i = 0; i < count; ++i) {
+        const char* name = SDL_GetVideoDriver(i);
+        if (name == nullptr) continue;
+        if (strcasecmp(name, "wayland") == 0) {
+            left = true;
+            continue;
+        }
+        drivers += (drivers.empty() ? "" : ",") + std::string(name);
+    }
+    return left ? drivers : std::string();
+}
 
 // SDL reports failure as a non-zero result or a null handle.
 void CheckZero(int result, const char* where) {
@@ -29,12 +63,20 @@ void CSDL::Fatal(const char* where, const char* text) {
 }
 
 void CSDL::Init(Uint32 flags) {
-    CheckZero(SDL_Init(flags), "CSDL::Init");
-    if ((flags & SDL_INIT_VIDEO) == 0) return;
     // A driver named in SDL_VIDEODRIVER was asked for (SDL tries only the
     // drivers named there); an empty value counts as unset, as it does for SDL.
     const char* asked = std::getenv("SDL_VIDEODRIVER");
-    if (asked != nullptr && asked[0] != '\0') return;
+    const bool driverAsked = asked != nullptr && asked[0] != '\0';
+    // Unasked, SDL tries every driver in turn. The Wayland driver, when it
+    // cannot connect, is left out of the turn, so that libwayland's line is
+    // not said; every other driver is tried as before (should all fail, SDL's
+    // error names the list it was given).
+    if ((flags & SDL_INIT_VIDEO) != 0 && !driverAsked && !WaylandReachable()) {
+        const std::string drivers = DriversButWayland();
+        if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    }
+    CheckZero(SDL_Init(flags), "CSDL::Init");
+    if ((flags & SDL_INIT_VIDEO) == 0 || driverAsked) return;
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver == nullptr) return;
     if (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) {

@@ -16,7 +16,10 @@ public:
     // Also fatal when the video subsystem came up on SDL's "offscreen" or
     // "dummy" driver although SDL_VIDEODRIVER did not name one: SDL takes
     // those when no display answers, and a program would then run with no
-    // window anyone can see.
+    // window anyone can see. Unasked, and with nothing that could lead
+    // libwayland to a compositor (WAYLAND_SOCKET, an absolute
+    // WAYLAND_DISPLAY, XDG_RUNTIME_DIR), SDL is told its other drivers in its
+    // own order, so that the Wayland driver's doomed attempt prints nothing.
     void Init(Uint32 flags);
     SDL_Window* CreateWindow(const char* title, int x, int y, int w, int h, Uint32 flags);
     void DestroyWindow(SDL_Window* window);

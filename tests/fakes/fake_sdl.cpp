@@ -14,6 +14,8 @@ constexpr std::size_t ERROR_SIZE = 128;
 constexpr std::size_t SCRIPT_CAPACITY = 16;
 constexpr std::size_t HANDLE_COUNT = 4096;
 constexpr Uint64 DEFAULT_FREQUENCY = 1000000;
+constexpr std::size_t MAX_DRIVERS = 8;
+constexpr std::size_t HINT_SIZE = 128;
 
 // Counter or frequency readings: the next scripted value, then the last again.
 struct Script {
@@ -55,6 +57,10 @@ struct State {
     Script frequency;
 
     const char* videoDriver = "fake";
+    std::array<const char*, MAX_DRIVERS> drivers{};
+    std::size_t driverCount = 0;
+    std::array<char, HINT_SIZE> driverHint{};
+    bool driverHintSet = false;
     bool videoUp = false;
     bool outputScripted = false;
     int outputW = 0;
@@ -122,7 +128,8 @@ constexpr const char* NAMES[FN_COUNT] = {
     "SDL_SetWindowMinimumSize", "SDL_GetRendererOutputSize", "SDL_GetDisplayUsableBounds",
     "SDL_FreeSurface",   "TTF_Init",            "TTF_Quit",
     "TTF_OpenFont",      "TTF_CloseFont",       "TTF_FontLineSkip",
-    "TTF_RenderUTF8_Blended",
+    "TTF_RenderUTF8_Blended", "SDL_GetNumVideoDrivers", "SDL_GetVideoDriver",
+    "SDL_SetHint",
 };
 
 // Takes the next queued event, as SDL_PollEvent and SDL_WaitEventTimeout do.
@@ -219,6 +226,8 @@ void Reset() {
     state.frequency = Script{};
     state.frequency.last = DEFAULT_FREQUENCY;
     state.videoDriver = "fake";
+    state.driverCount = 0;
+    state.driverHintSet = false;
     state.videoUp = false;
     state.outputScripted = false;
     state.usableBounds = SDL_Rect{0, 0, 1920, 1080};
@@ -226,6 +235,17 @@ void Reset() {
 }
 
 void ScriptVideoDriver(const char* name) { state.videoDriver = name; }
+
+void ScriptVideoDrivers(std::initializer_list<const char*> names) {
+    if (names.size() > MAX_DRIVERS) {
+        std::fprintf(stderr, "fake_sdl: more than %zu video drivers\n", MAX_DRIVERS);
+        std::abort();
+    }
+    state.driverCount = 0;
+    for (const char* name : names) state.drivers[state.driverCount++] = name;
+}
+
+const char* VideoDriverHint() { return state.driverHintSet ? state.driverHint.data() : nullptr; }
 
 void ScriptOutputSize(int w, int h) {
     state.outputScripted = true;
@@ -411,6 +431,26 @@ Uint64 SDL_GetPerformanceFrequency(void) {
 const char* SDL_GetError(void) {
     Record(Fn::GetError, {});
     return fake_sdl::state.error.data();
+}
+
+int SDL_GetNumVideoDrivers(void) {
+    ++fake_sdl::state.counts[static_cast<std::size_t>(Fn::GetNumVideoDrivers)];
+    return static_cast<int>(fake_sdl::state.driverCount);
+}
+
+const char* SDL_GetVideoDriver(int index) {
+    ++fake_sdl::state.counts[static_cast<std::size_t>(Fn::GetVideoDriver)];
+    if (index < 0 || static_cast<std::size_t>(index) >= fake_sdl::state.driverCount) return nullptr;
+    return fake_sdl::state.drivers[static_cast<std::size_t>(index)];
+}
+
+SDL_bool SDL_SetHint(const char* name, const char* value) {
+    ++fake_sdl::state.counts[static_cast<std::size_t>(Fn::SetHint)];
+    if (std::strcmp(name, SDL_HINT_VIDEODRIVER) != 0) return SDL_TRUE;
+    fake_sdl::state.driverHint.fill('\0');
+    fake_sdl::state.driverHintSet = value != nullptr;
+    if (value != nullptr) std::strncpy(fake_sdl::state.driverHint.data(), value, fake_sdl::HINT_SIZE - 1);
+    return SDL_TRUE;
 }
 
 const char* SDL_GetCurrentVideoDriver(void) {

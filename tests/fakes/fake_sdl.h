@@ -57,8 +57,11 @@ enum class Fn : std::uint8_t {
     CloseFont,
     FontLineSkip,
     RenderUTF8Blended,
+    GetNumVideoDrivers,
+    GetVideoDriver,
+    SetHint,
 };
-constexpr std::size_t FN_COUNT = static_cast<std::size_t>(Fn::RenderUTF8Blended) + 1;
+constexpr std::size_t FN_COUNT = static_cast<std::size_t>(Fn::SetHint) + 1;
 
 // The name of the SDL function, e.g. "SDL_CreateWindow".
 const char* Name(Fn fn);
@@ -77,7 +80,9 @@ constexpr std::size_t TITLE_SIZE = 32;
 // SDL_GetCurrentVideoDriver is counted (Count) but not logged: CSDL::Init
 // reads it back after every SDL_Init, and the logs describe what the layer asks
 // SDL to do. What Init does with its answer shows in the scripted driver name
-// (ScriptVideoDriver).
+// (ScriptVideoDriver). So are SDL_GetNumVideoDrivers, SDL_GetVideoDriver and
+// SDL_SetHint, which Init calls or not depending on the environment; the
+// hint set shows in VideoDriverHint.
 struct Call {
     Fn fn = Fn::Init;
     std::array<std::int64_t, MAX_ARGS> args{};
@@ -119,6 +124,12 @@ void FailNext(Fn fn, const char* text);
 // (after an SDL_Init with SDL_INIT_VIDEO, until SDL_Quit): "fake" unless
 // scripted; null outside that span, as in SDL. name must outlive its use.
 void ScriptVideoDriver(const char* name);
+
+// The drivers SDL_GetNumVideoDrivers and SDL_GetVideoDriver list, in order
+// (none unless scripted; at most 8). The names must outlive their use.
+void ScriptVideoDrivers(std::initializer_list<const char*> names);
+// The value SDL_SetHint last gave SDL_HINT_VIDEODRIVER since Reset, or null.
+const char* VideoDriverHint();
 
 // SDL_GetRendererOutputSize reports the size of the last window made unless a
 // size is scripted here; SDL_GetDisplayUsableBounds reports this rectangle
