@@ -397,7 +397,7 @@ TEST(NoDisplayTest, BothProgramsStopWithTheFatalLine) {
         std::vector<std::string> command;
         std::string driver;  // SDL_VIDEODRIVER, or empty for none
         std::string out;     // all of standard output, or its start for an SDL text
-        bool whole;
+        bool whole;          // and nothing on standard error
     } cases[] = {
         {"window program", {HALVARINE_PATH}, "", line, true},
         {"viewer", {HALVARINE_LAB_PATH, "view", "--seed", "7"}, "", line, true},
@@ -406,7 +406,10 @@ TEST(NoDisplayTest, BothProgramsStopWithTheFatalLine) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<std::string> args = {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER"};
+        // Nothing leads to a Wayland compositor either: libwayland would say
+        // so on standard error if SDL's Wayland driver were tried.
+        std::vector<std::string> args = {"-u", "DISPLAY",        "-u", "WAYLAND_DISPLAY", "-u", "WAYLAND_SOCKET",
+                                         "-u", "XDG_RUNTIME_DIR", "-u", "SDL_VIDEODRIVER"};
         if (!c.driver.empty()) args.push_back("SDL_VIDEODRIVER=" + c.driver);
         args.insert(args.end(), c.command.begin(), c.command.end());
         CChild child;
@@ -416,6 +419,7 @@ TEST(NoDisplayTest, BothProgramsStopWithTheFatalLine) {
         EXPECT_EQ(child.StatusText(), "exit 1") << child.Err();
         if (c.whole) {
             EXPECT_EQ(child.Out(), c.out);
+            EXPECT_EQ(child.Err(), "");
         } else {
             EXPECT_EQ(child.Out().rfind(c.out, 0), 0u) << child.Out();
             EXPECT_GT(child.Out().size(), c.out.size() + 1) << "SDL's text is missing";
