@@ -88,7 +88,7 @@ std::string ReferenceStep(const CReferenceWorld& ref, int cell = -1) {
         ++shown;
         out += "\n  reference move " + std::to_string(k + 1) + ": " + Where(p, m.from) + " to " +
                (m.to >= 0 ? Where(p, m.to) : std::string("nowhere")) + (m.moved ? "" : " (not made)");
-        out += m.moverDraw >= 0 ? ", mover by draw " + std::to_string(m.moverDraw) : ", mover from the round's list";
+        if (m.moverDraw >= 0) out += ", mover by draw " + std::to_string(m.moverDraw);
         if (m.destinationDraw >= 0) out += ", destination by draw " + std::to_string(m.destinationDraw);
     }
     if (!ref.Draws().empty()) {

@@ -266,15 +266,20 @@ int CReferenceWorld::StepRandom() {
     } else {
         m = unhappy_;
     }
+    // Place i - 1 holds its mover for good once the draw for i is made (place
+    // 0 once the draw for 2 is): the draw that names that place's mover.
+    std::vector<std::int64_t> settledBy(m.size(), -1);
     for (std::size_t i = m.size(); i >= 2; --i) {
         const auto j = static_cast<std::size_t>(Pick(static_cast<int>(i), "round shuffle"));
         std::swap(m[i - 1], m[j]);
+        settledBy[i - 1] = random_.Drawn();
+        if (i == 2) settledBy[0] = random_.Drawn();
     }
-    for (const int from : m) {
+    for (std::size_t k = 0; k < m.size(); ++k) {
         std::int64_t destinationDraw;
         const int to = DrawDestination(destinationDraw);
-        attempts_.push_back({from, to, true, -1, destinationDraw});
-        Move(from, to);
+        attempts_.push_back({m[k], to, true, settledBy[k], destinationDraw});
+        Move(m[k], to);
     }
     return static_cast<int>(m.size());
 }

@@ -40,9 +40,10 @@ struct SReferenceDraw {
     const char* purpose;
 };
 
-// One move of a step (or, under the window's rule, an attempt that moved
-// nobody): the mover's cell, the destination, and the draws that chose them
-// (-1 where no single draw did: a mover listed by the random rule's round).
+// One move of a step (or an attempt that moved nobody): the mover's cell, the
+// destination (-1 for none), and the last draw that chose each (for a mover of
+// the random rule's round, the shuffle's draw that settled its place; -1 where
+// no draw did).
 struct SReferenceMove {
     int from;
     int to;
