@@ -41,10 +41,6 @@ CReferenceWorld::CReferenceWorld(const SWorldParams& params)
     for (std::size_t i = 0; i < kinds_.size(); ++i) neighbours_.push_back(NeighboursOf(params, static_cast<int>(i)));
 }
 
-std::string CReferenceWorld::Where(int cell) const {
-    return "(" + std::to_string(cell % params_.width) + ", " + std::to_string(cell / params_.width) + ")";
-}
-
 std::uint32_t CReferenceWorld::Draw(const char* purpose) {
     const std::uint32_t value = random_.Next();
     draws_.push_back({random_.Drawn(), value, purpose});

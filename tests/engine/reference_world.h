@@ -1,10 +1,11 @@
 // The engine's slow twin: a Schelling world written from docs/engine.md alone,
-// as plainly as the page reads. It keeps the grid of kinds and the two lists
-// the page defines, and nothing else: every likeness and verdict is counted
-// from the grid when it is needed, every list change is made as the page says
-// (a removed entry found by searching the list), and its generator is the
-// page's recurrence, word by word. It logs every draw of a step and every move,
-// so that a test can name the draw that made a difference.
+// as plainly as the page reads. Of a run it keeps the grid of kinds and the two
+// lists the page defines, and nothing else: every likeness and verdict is
+// counted from the grid when it is needed, every list change is made as the
+// page says (a removed entry found by searching the list), and its generator
+// is the page's recurrence, word by word. Only each cell's neighbours, which
+// follow from the parameters alone, are listed once. It logs every draw of a
+// step and every move, so that a test can name the draw that made a difference.
 //
 // It is slow on purpose: small grids only.
 #pragma once
@@ -92,8 +93,6 @@ public:
     // What the last Seed or Step drew and did, in order.
     const std::vector<SReferenceDraw>& Draws() const { return draws_; }
     const std::vector<SReferenceMove>& Attempts() const { return attempts_; }
-
-    std::string Where(int cell) const;
 
 private:
     std::uint32_t Draw(const char* purpose);

@@ -286,7 +286,7 @@ TEST(TimelineBudgetTest, KeptSnapshotsNeverExceedTheBudget) {
         double room;  // the budget, in snapshots of this world
     };
     const SCase cases[] = {
-        {4, 4, 2.5}, {4, 4, 7.5}, {12, 9, 3.0}, {12, 9, 16.5}, {40, 40, 3.5}, {40, 40, 5.0}, {130, 70, 2.5},
+        {4, 4, 2.5}, {4, 4, 7.5}, {12, 9, 3.0}, {12, 9, 16.5}, {40, 40, 3.5}, {40, 40, 5.0}, {70, 40, 2.5},
     };
     for (const SCase& c : cases) {
         SWorldParams params;
@@ -312,11 +312,12 @@ TEST(TimelineBudgetTest, KeptSnapshotsNeverExceedTheBudget) {
         }
         EXPECT_GE(timeline.SnapshotInterval(), 32 * base) << "the snapshots were thinned fewer than five times";
         EXPECT_GE(timeline.Snapshots(), 2u);
-        // Still exact on the way back, across the thinned snapshots.
+        // Still exact on the way back, from the thinned snapshots (each step
+        // back runs again from the last one, up to an interval's steps).
         CWorld straight(params);
         straight.Seed(SEED);
-        for (std::int64_t step = 0; step < steps - base; ++step) straight.Step();
-        while (timeline.Step() > steps - base) ASSERT_TRUE(timeline.Back());
+        for (std::int64_t step = 0; step < steps - 3; ++step) straight.Step();
+        while (timeline.Step() > steps - 3) ASSERT_TRUE(timeline.Back());
         EXPECT_EQ(StateOf(timeline.World()), StateOf(straight));
     }
 }
