@@ -23,6 +23,7 @@ struct CWorldTestAccess {
     static std::vector<std::uint8_t>& UnhappyKinds(CWorld& w) { return w.unhappyKinds_; }
     static CPickRange& EmptyRange(CWorld& w) { return w.emptyRange_; }
     static std::int64_t& Population(CWorld& w, int kind) { return w.population_[kind]; }
+    static const CLibcRandom& Random(const CWorld& w) { return w.random_; }
 };
 
 namespace engine_test {

@@ -55,6 +55,14 @@ std::vector<SState> StraightRun(const SWorldParams& params, int steps, std::int6
     return states;
 }
 
+// The bytes of one snapshot: a copy of the world at step 0.
+std::size_t SnapshotSize(const SWorldParams& params) {
+    CWorld world(params);
+    world.Seed(SEED);
+    const CWorld copy = world;
+    return copy.MemoryBytes();
+}
+
 struct SModel {
     const char* name;
     ERule rule;
@@ -98,8 +106,7 @@ TEST_P(TimelineTest, EveryStepBackIsExactlyThatStepAndForwardRepeatsTheFuture) {
     const std::vector<SState> straight = StraightRun(params, STEPS);
     ASSERT_EQ(straight.size(), static_cast<std::size_t>(STEPS + 1)) << "converged early";
     // Budgets: unlimited, and room for three snapshots, which thins them.
-    const std::size_t roomForThree =
-        3 * static_cast<std::size_t>(params.Cells()) * (sizeof(SCell) + 2 * sizeof(std::int32_t)) + 3 * 8192;
+    const std::size_t roomForThree = 3 * SnapshotSize(params);
     for (const std::size_t budget : {DEFAULT_SNAPSHOT_BUDGET, roomForThree}) {
         SCOPED_TRACE(budget == roomForThree ? "snapshots thinned" : "snapshots kept");
         CTimeline timeline(params, SEED, {}, budget);
@@ -265,6 +272,54 @@ TEST_F(TimelineChangesTest, RestartKeepsOnlyThePlannedChanges) {
     CWorld fresh(Indexed());
     fresh.Seed(SEED + 1);
     EXPECT_EQ(StateOf(withPlan.World()), StateOf(fresh));
+}
+
+// However long the run and whatever the world's size, the snapshots kept
+// stay within their budget (step 0 and one more are kept whatever it is, so
+// every budget here has room for two and a half). The runs never converge:
+// with a threshold of 1 nobody is content beside the other kind, and the
+// window's rule moves nobody next to it. Each run thins the snapshots at least
+// five times.
+TEST(TimelineBudgetTest, KeptSnapshotsNeverExceedTheBudget) {
+    struct SCase {
+        int width, height;
+        double room;  // the budget, in snapshots of this world
+    };
+    const SCase cases[] = {
+        {4, 4, 2.5}, {4, 4, 7.5}, {12, 9, 3.0}, {12, 9, 16.5}, {40, 40, 3.5}, {40, 40, 5.0}, {70, 40, 2.5},
+    };
+    for (const SCase& c : cases) {
+        SWorldParams params;
+        params.width = c.width;
+        params.height = c.height;
+        params.threshold[0] = params.threshold[1] = 1.0;
+        params.draws = EDraws::Indexed;
+        const auto budget = static_cast<std::size_t>(c.room * static_cast<double>(SnapshotSize(params)));
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + ", room for " +
+                     std::to_string(c.room) + " snapshots, " + std::to_string(budget) + " bytes");
+        CTimeline timeline(params, SEED, {}, budget);
+        const std::int64_t base = timeline.SnapshotInterval();
+        // Room for n snapshots at the interval I covers some n I steps; every
+        // thinning doubles I.
+        const auto steps = static_cast<std::int64_t>(c.room * static_cast<double>(base)) * 64;
+        for (std::int64_t step = 1; step <= steps; ++step) {
+            ASSERT_TRUE(timeline.Forward()) << "converged at step " << step;
+            if (timeline.Snapshots() > 2) {
+                ASSERT_LE(timeline.SnapshotBytes(), budget)
+                    << "at step " << step << ": " << timeline.Snapshots() << " snapshots every "
+                    << timeline.SnapshotInterval() << " steps";
+            }
+        }
+        EXPECT_GE(timeline.SnapshotInterval(), 32 * base) << "the snapshots were thinned fewer than five times";
+        EXPECT_GE(timeline.Snapshots(), 2u);
+        // Still exact on the way back, from the thinned snapshots (each step
+        // back runs again from the last one, up to an interval's steps).
+        CWorld straight(params);
+        straight.Seed(SEED);
+        for (std::int64_t step = 0; step < steps - 3; ++step) straight.Step();
+        while (timeline.Step() > steps - 3) ASSERT_TRUE(timeline.Back());
+        EXPECT_EQ(StateOf(timeline.World()), StateOf(straight));
+    }
 }
 
 TEST(TimelineEndsTest, AConvergedWorldTakesNoStep) {

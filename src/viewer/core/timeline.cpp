@@ -20,8 +20,6 @@ CTimeline::CTimeline(const SWorldParams& params, std::uint32_t seed, std::vector
       seed_(seed),
       world_(params),
       baseInterval_(std::max(MIN_INTERVAL, params.Cells() / CELLS_PER_INTERVAL_STEP)),
-      // The grid and the lists of empty cells and unhappy agents, roughly.
-      snapshotBytes_(static_cast<std::size_t>(params.Cells()) * (sizeof(SCell) + 2 * sizeof(std::int32_t)) + 8192),
       budget_(snapshotBudget) {
     std::sort(planned_.begin(), planned_.end(),
               [](const SThresholdChange& a, const SThresholdChange& b) { return a.from < b.from; });
@@ -49,8 +47,17 @@ void CTimeline::Advance() {
     ApplyThresholdChanges(changes_, world_);
 }
 
+// Every kept world at its own size: no one figure a cell fits both a small
+// world, whose copy is mostly its generator and verdict tables, and a large
+// one, mostly its grid.
+std::size_t CTimeline::SnapshotBytes() const {
+    std::size_t bytes = 0;
+    for (const auto& kept : snapshots_) bytes += kept.second.MemoryBytes();
+    return bytes;
+}
+
 void CTimeline::Thin() {
-    if (snapshots_.size() * snapshotBytes_ <= budget_ || snapshots_.size() <= 2) return;
+    if (snapshots_.size() <= 2 || SnapshotBytes() <= budget_) return;
     // Every other snapshot goes: twice the steps to run again on the way back,
     // and room for twice as many steps ahead. Step 0 always stays.
     interval_ *= 2;

@@ -42,9 +42,12 @@ public:
     const std::vector<SThresholdChange>& Changes() const { return changes_; }
     const SWorldParams& StartParams() const { return params_; }
 
-    // For tests and the budget: snapshots kept, steps between them.
+    // For tests and the budget: snapshots kept, steps between them, and the
+    // bytes they hold (each world's MemoryBytes), which stay within the budget
+    // except that step 0 and one more are always kept.
     std::size_t Snapshots() const { return snapshots_.size(); }
     std::int64_t SnapshotInterval() const { return interval_; }
+    std::size_t SnapshotBytes() const;
 
 private:
     // Steps the world once, keeps a snapshot when due, then makes the changes
@@ -64,6 +67,5 @@ private:
     std::map<std::int64_t, CWorld> snapshots_;
     std::int64_t interval_;
     std::int64_t baseInterval_;
-    std::size_t snapshotBytes_;
     std::size_t budget_;
 };

@@ -1,0 +1,353 @@
+// Each function follows a paragraph of docs/engine.md, named in its comment.
+#include "tests/engine/reference_world.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+// "The generator", steps 1 to 5.
+void CReferenceGenerator::Seed(std::uint32_t s) {
+    std::vector<std::int32_t> r(31);
+    r[0] = s == 0 ? 1 : static_cast<std::int32_t>(s);
+    for (std::size_t i = 1; i <= 30; ++i) {
+        const std::int32_t hi = r[i - 1] / 127773;
+        const std::int32_t lo = r[i - 1] % 127773;
+        std::int32_t word = 16807 * lo - 2836 * hi;
+        if (word < 0) word += 2147483647;
+        r[i] = word;
+    }
+    words_.assign(r.begin(), r.end());
+    for (std::size_t i = 0; i < 3; ++i) words_.push_back(static_cast<std::uint32_t>(r[i]));
+    for (int i = 34; i <= 343; ++i) Word();
+    drawn_ = 0;
+}
+
+std::uint32_t CReferenceGenerator::Word() {
+    const std::uint32_t word = words_[words_.size() - 31] + words_[words_.size() - 3];
+    words_.push_back(word);
+    words_.pop_front();
+    return word;
+}
+
+std::uint32_t CReferenceGenerator::Next() {
+    ++drawn_;
+    return Word() >> 1;
+}
+
+CReferenceWorld::CReferenceWorld(const SWorldParams& params)
+    : params_(params), kinds_(static_cast<std::size_t>(params.width * params.height), 0) {
+    for (std::size_t i = 0; i < kinds_.size(); ++i) neighbours_.push_back(NeighboursOf(params, static_cast<int>(i)));
+}
+
+std::uint32_t CReferenceWorld::Draw(const char* purpose) {
+    const std::uint32_t value = random_.Next();
+    draws_.push_back({random_.Drawn(), value, purpose});
+    return value;
+}
+
+// "Uniform picks": v in the last, incomplete copy of 0 to n - 1 is thrown away.
+int CReferenceWorld::Pick(int n, const char* purpose) {
+    const std::uint32_t range = 1u << 31;
+    const std::uint32_t limit = range - range % static_cast<std::uint32_t>(n);
+    std::uint32_t v = Draw(purpose);
+    while (v >= limit) v = Draw(purpose);
+    return static_cast<int>(v % static_cast<std::uint32_t>(n));
+}
+
+// "Cell draws": x from one draw, y from the next, both drawn again until the cell fits.
+template <typename Fits>
+int CReferenceWorld::DrawCellUntil(Fits fits, const char* purpose, std::int64_t& lastDraw) {
+    for (;;) {
+        const auto x = static_cast<int>(Draw(purpose) % static_cast<std::uint32_t>(params_.width));
+        const auto y = static_cast<int>(Draw(purpose) % static_cast<std::uint32_t>(params_.height));
+        lastDraw = random_.Drawn();
+        const int cell = y * params_.width + x;
+        if (fits(cell)) return cell;
+    }
+}
+
+// "Rules": how a destination and a mover are drawn.
+int CReferenceWorld::DrawDestination(std::int64_t& lastDraw) {
+    if (params_.draws == EDraws::Rejection)
+        return DrawCellUntil([this](int cell) { return kinds_[static_cast<std::size_t>(cell)] == 0; },
+                             "destination (cell draw)", lastDraw);
+    const int at = Pick(static_cast<int>(empty_.size()), "destination (pick from the empty list)");
+    lastDraw = random_.Drawn();
+    return empty_[static_cast<std::size_t>(at)];
+}
+
+int CReferenceWorld::DrawMover(std::int64_t& lastDraw) {
+    if (params_.draws == EDraws::Rejection)
+        return DrawCellUntil(
+            [this](int cell) { return kinds_[static_cast<std::size_t>(cell)] != 0 && !Content(cell); },
+            "mover (cell draw)", lastDraw);
+    const int at = Pick(static_cast<int>(unhappy_.size()), "mover (pick from the unhappy list)");
+    lastDraw = random_.Drawn();
+    return unhappy_[static_cast<std::size_t>(at)];
+}
+
+// "Neighbours" and "Neighbour order": dx from -r to r, for each dx dy from -r
+// to r. Made once for every cell: they depend on the parameters alone.
+std::vector<int> CReferenceWorld::NeighboursOf(const SWorldParams& p, int cell) {
+    const int w = p.width;
+    const int h = p.height;
+    const int r = p.radius;
+    const int x = cell % w;
+    const int y = cell / w;
+    std::vector<int> out;
+    for (int dx = -r; dx <= r; ++dx)
+        for (int dy = -r; dy <= r; ++dy) {
+            if (dx == 0 && dy == 0) continue;
+            if (p.neighbourhood == ENeighbourhood::VonNeumann && std::abs(dx) + std::abs(dy) > r) continue;
+            int nx = x + dx;
+            int ny = y + dy;
+            if (p.wrap) {
+                nx = (nx % w + w) % w;
+                ny = (ny % h + h) % h;
+            } else if (nx < 0 || nx >= w || ny < 0 || ny >= h) {
+                continue;
+            }
+            out.push_back(ny * w + nx);
+        }
+    return out;
+}
+
+void CReferenceWorld::CountAround(int cell, int kind, int& same, int& other) const {
+    same = 0;
+    other = 0;
+    for (const int n : neighbours_[static_cast<std::size_t>(cell)]) {
+        const int k = kinds_[static_cast<std::size_t>(n)];
+        if (k == kind) ++same;
+        else if (k != 0) ++other;
+    }
+}
+
+// "Likeness and verdict".
+double CReferenceWorld::LikenessOf(int same, int other) {
+    return same + other == 0 ? 0.0 : static_cast<double>(same) / static_cast<double>(same + other);
+}
+
+double CReferenceWorld::Likeness(int cell) const {
+    const int kind = kinds_[static_cast<std::size_t>(cell)];
+    if (kind == 0) return 0.0;
+    int same, other;
+    CountAround(cell, kind, same, other);
+    return LikenessOf(same, other);
+}
+
+bool CReferenceWorld::Content(int cell) const {
+    const int kind = kinds_[static_cast<std::size_t>(cell)];
+    return kind == 0 || Likeness(cell) >= params_.threshold[kind - 1];
+}
+
+// "Population" and "Seeding".
+void CReferenceWorld::Seed(std::uint32_t seed) {
+    random_.Seed(seed);
+    draws_.clear();
+    attempts_.clear();
+    std::fill(kinds_.begin(), kinds_.end(), 0);
+    steps_ = 0;
+    moves_ = 0;
+    const auto cells = static_cast<std::int64_t>(kinds_.size());
+    const std::int64_t empties = std::llround(params_.vacancy * static_cast<double>(cells));
+    const std::int64_t agents = cells - empties;
+    const std::int64_t kindOne = std::llround(params_.share * static_cast<double>(agents));
+    if (params_.draws == EDraws::Rejection) {
+        for (std::int64_t i = 0; i < agents; ++i) {
+            std::int64_t lastDraw;
+            const int cell = DrawCellUntil([this](int c) { return kinds_[static_cast<std::size_t>(c)] == 0; },
+                                           "seeding (cell draw)", lastDraw);
+            kinds_[static_cast<std::size_t>(cell)] = i < kindOne ? 1 : 2;
+        }
+    } else {
+        std::vector<int> p(kinds_.size());
+        for (std::size_t i = 0; i < p.size(); ++i) p[i] = static_cast<int>(i);
+        for (std::int64_t i = 0; i < agents; ++i) {
+            const auto at = static_cast<std::size_t>(i);
+            const std::size_t j = at + static_cast<std::size_t>(Pick(static_cast<int>(cells - i), "seeding shuffle"));
+            std::swap(p[at], p[j]);
+            kinds_[static_cast<std::size_t>(p[at])] = i < kindOne ? 1 : 2;
+        }
+    }
+    MakeLists();
+}
+
+// The empty list and the unhappy list, each in cell order.
+void CReferenceWorld::MakeLists() {
+    empty_.clear();
+    unhappy_.clear();
+    for (std::size_t i = 0; i < kinds_.size(); ++i) {
+        const int cell = static_cast<int>(i);
+        if (kinds_[i] == 0) empty_.push_back(cell);
+        else if (!Content(cell)) unhappy_.push_back(cell);
+    }
+}
+
+// "Threshold changes": everyone judged again, both lists made anew in cell order.
+void CReferenceWorld::SetThreshold(int kindIndex, double threshold) {
+    params_.threshold[kindIndex] = threshold;
+    MakeLists();
+}
+
+bool CReferenceWorld::InUnhappyList(int cell) const {
+    return std::find(unhappy_.begin(), unhappy_.end(), cell) != unhappy_.end();
+}
+
+// "The lists and a move": the last entry takes the removed one's place.
+void CReferenceWorld::RemoveUnhappy(int cell) {
+    const auto at = std::find(unhappy_.begin(), unhappy_.end(), cell);
+    *at = unhappy_.back();
+    unhappy_.pop_back();
+}
+
+// An agent judged again: appended when it turns unhappy, removed when it turns content.
+void CReferenceWorld::Rejudge(int cell) {
+    if (kinds_[static_cast<std::size_t>(cell)] == 0) return;
+    const bool listed = InUnhappyList(cell);
+    const bool content = Content(cell);
+    if (!content && !listed) unhappy_.push_back(cell);
+    if (content && listed) RemoveUnhappy(cell);
+}
+
+// "The lists and a move", steps 1 to 6.
+void CReferenceWorld::Move(int from, int to) {
+    const std::uint8_t kind = kinds_[static_cast<std::size_t>(from)];
+    if (InUnhappyList(from)) RemoveUnhappy(from);
+    kinds_[static_cast<std::size_t>(from)] = 0;
+    *std::find(empty_.begin(), empty_.end(), to) = from;
+    for (const int n : neighbours_[static_cast<std::size_t>(from)]) Rejudge(n);
+    kinds_[static_cast<std::size_t>(to)] = kind;
+    for (const int n : neighbours_[static_cast<std::size_t>(to)]) Rejudge(n);
+    if (!Content(to)) unhappy_.push_back(to);
+    ++moves_;
+}
+
+int CReferenceWorld::Step() {
+    draws_.clear();
+    attempts_.clear();
+    int moved = 0;
+    switch (params_.rule) {
+        case ERule::Window: moved = StepWindow(); break;
+        case ERule::Random: moved = StepRandom(); break;
+        case ERule::Satisfying: moved = StepSatisfying(); break;
+    }
+    ++steps_;
+    return moved;
+}
+
+// "window": the destination first, then the mover, judged at the destination
+// while it still stands in its old cell.
+int CReferenceWorld::StepWindow() {
+    std::int64_t destinationDraw, moverDraw;
+    const int to = DrawDestination(destinationDraw);
+    const int from = DrawMover(moverDraw);
+    const int kind = kinds_[static_cast<std::size_t>(from)];
+    int same, other;
+    CountAround(to, kind, same, other);
+    const bool moves = LikenessOf(same, other) >= params_.threshold[kind - 1];
+    attempts_.push_back({from, to, moves, moverDraw, destinationDraw});
+    if (!moves) return 0;
+    Move(from, to);
+    return 1;
+}
+
+// "random": the movers listed, shuffled, each to a destination drawn after the move before.
+int CReferenceWorld::StepRandom() {
+    std::vector<int> m;
+    if (params_.draws == EDraws::Rejection) {
+        for (std::size_t i = 0; i < kinds_.size(); ++i)
+            if (kinds_[i] != 0 && !Content(static_cast<int>(i))) m.push_back(static_cast<int>(i));
+    } else {
+        m = unhappy_;
+    }
+    // Place i - 1 holds its mover for good once the draw for i is made (place
+    // 0 once the draw for 2 is): the draw that names that place's mover.
+    std::vector<std::int64_t> settledBy(m.size(), -1);
+    for (std::size_t i = m.size(); i >= 2; --i) {
+        const auto j = static_cast<std::size_t>(Pick(static_cast<int>(i), "round shuffle"));
+        std::swap(m[i - 1], m[j]);
+        settledBy[i - 1] = random_.Drawn();
+        if (i == 2) settledBy[0] = random_.Drawn();
+    }
+    for (std::size_t k = 0; k < m.size(); ++k) {
+        std::int64_t destinationDraw;
+        const int to = DrawDestination(destinationDraw);
+        attempts_.push_back({m[k], to, true, settledBy[k], destinationDraw});
+        Move(m[k], to);
+    }
+    return static_cast<int>(m.size());
+}
+
+// Counted as if the mover stood on the destination: its old cell empty.
+bool CReferenceWorld::ContentAfterMove(int mover, int destination) {
+    const std::uint8_t kind = kinds_[static_cast<std::size_t>(mover)];
+    kinds_[static_cast<std::size_t>(mover)] = 0;
+    int same, other;
+    CountAround(destination, kind, same, other);
+    kinds_[static_cast<std::size_t>(mover)] = kind;
+    return LikenessOf(same, other) >= params_.threshold[kind - 1];
+}
+
+// "satisfying": up to 64 destinations drawn, then every fitting empty cell and a pick.
+int CReferenceWorld::StepSatisfying() {
+    std::int64_t moverDraw;
+    const int from = DrawMover(moverDraw);
+    for (int t = 0; t < 64; ++t) {
+        std::int64_t destinationDraw;
+        const int to = DrawDestination(destinationDraw);
+        if (ContentAfterMove(from, to)) {
+            attempts_.push_back({from, to, true, moverDraw, destinationDraw});
+            Move(from, to);
+            return 1;
+        }
+    }
+    std::vector<int> fitting;
+    if (params_.draws == EDraws::Rejection) {
+        for (std::size_t i = 0; i < kinds_.size(); ++i)
+            if (kinds_[i] == 0 && ContentAfterMove(from, static_cast<int>(i))) fitting.push_back(static_cast<int>(i));
+    } else {
+        for (const int e : empty_)
+            if (ContentAfterMove(from, e)) fitting.push_back(e);
+    }
+    if (fitting.empty()) {
+        attempts_.push_back({from, -1, false, moverDraw, -1});
+        return 0;
+    }
+    const int to = fitting[static_cast<std::size_t>(Pick(static_cast<int>(fitting.size()), "last-resort pick"))];
+    attempts_.push_back({from, to, true, moverDraw, random_.Drawn()});
+    Move(from, to);
+    return 1;
+}
+
+// "The statistics line": single precision while every parameter is the window's.
+bool CReferenceWorld::WindowSum() const {
+    const SWorldParams& p = params_;
+    return p.width == 40 && p.height == 40 && p.vacancy == 0.1 && p.share == 0.5 && p.threshold[0] == 0.3 &&
+           p.threshold[1] == 0.3 && p.neighbourhood == ENeighbourhood::Moore && p.radius == 1 && !p.wrap &&
+           p.rule == ERule::Window && p.draws == EDraws::Rejection;
+}
+
+double CReferenceWorld::LikenessSum() const {
+    if (WindowSum()) {
+        float sum = 0.0f;
+        for (std::size_t i = 0; i < kinds_.size(); ++i)
+            if (kinds_[i] != 0) sum = static_cast<float>(sum + Likeness(static_cast<int>(i)));
+        return sum;
+    }
+    double sum = 0.0;
+    for (std::size_t i = 0; i < kinds_.size(); ++i)
+        if (kinds_[i] != 0) sum += Likeness(static_cast<int>(i));
+    return sum;
+}
+
+std::string CReferenceWorld::StatisticsLine(double likenessSum) const {
+    double agents = 0.0;
+    for (const std::uint8_t k : kinds_) agents += k != 0 ? 1.0 : 0.0;
+    const double l = 100.0 * likenessSum / agents;
+    const double u = 100.0 * static_cast<double>(unhappy_.size()) / agents;
+    char text[128];
+    std::snprintf(text, sizeof text, "likeness: %f%% unhappy: %f%%\n", l, u);
+    return text;
+}
