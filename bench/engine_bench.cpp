@@ -74,6 +74,52 @@ void BM_IndexedAttempts1000(benchmark::State& state) {
 }
 BENCHMARK(BM_IndexedAttempts1000);
 
+// The nearest rule's search on a 1000 x 1000 grid (vacancy 0.1, indexed
+// seeding): one iteration is one round, from a seeded world, reseeded off the
+// clock once it converges or after 20 rounds, so the figure averages the first
+// rounds, where most agents move. Items are moves, each one search that found
+// its cell (the searches that find none in these worlds are few, and each
+// counted only by its time). The argument is the threshold in percent.
+void BM_NearestRounds1000(benchmark::State& state) {
+    SWorldParams p = BigWorld();
+    p.rule = ERule::Nearest;
+    p.threshold[0] = p.threshold[1] = static_cast<double>(state.range(0)) / 100.0;
+    CWorld world(p);
+    std::uint32_t seed = FIRST_SEED;
+    world.Seed(seed);
+    std::int64_t moves = 0;
+    for (auto _ : state) {
+        if (world.Converged() || world.Steps() == 20) {
+            state.PauseTiming();
+            world.Seed(++seed);
+            state.ResumeTiming();
+        }
+        moves += world.Step();
+    }
+    state.SetItemsProcessed(moves);
+    state.counters["moves_per_round"] =
+        benchmark::Counter(static_cast<double>(moves), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_NearestRounds1000)->Arg(30)->Arg(50)->Unit(benchmark::kMillisecond);
+
+// A search that finds nothing looks at every cell: 1000 x 1000, kind 1
+// everywhere but one empty cell in ten and one agent of kind 2 in the middle,
+// which no empty cell can content at threshold 0.5. One iteration is one
+// round, that one agent's whole search; the world does not change.
+void BM_NearestSearchFindingNothing1000(benchmark::State& state) {
+    SWorldParams p = BigWorld();
+    p.rule = ERule::Nearest;
+    p.threshold[0] = p.threshold[1] = 0.5;
+    std::vector<std::uint8_t> kinds(static_cast<std::size_t>(BIG_SIDE) * BIG_SIDE, 1);
+    for (std::size_t i = 5; i < kinds.size(); i += 10) kinds[i] = 0;
+    kinds[static_cast<std::size_t>(BIG_SIDE / 2) * BIG_SIDE + BIG_SIDE / 2] = 2;
+    CWorld world(p);
+    world.SetGrid(kinds);
+    for (auto _ : state) benchmark::DoNotOptimize(world.Step());
+    if (world.Moves() != 0) state.SkipWithError("the lone agent found a cell");
+}
+BENCHMARK(BM_NearestSearchFindingNothing1000)->Unit(benchmark::kMillisecond);
+
 // The machine's side of the 1000 x 1000 figure: the time of one load that
 // misses, through a buffer of the given megabytes (a world of a million cells
 // holds 8 MB of cells and about 1 MB of lists). Each load's address comes from

@@ -31,7 +31,8 @@ bool SWorldParams::IsWindowModel() const {
     return width == window.width && height == window.height && vacancy == window.vacancy &&
            share == window.share && threshold[0] == window.threshold[0] &&
            threshold[1] == window.threshold[1] && neighbourhood == window.neighbourhood &&
-           radius == window.radius && wrap == window.wrap && rule == window.rule && draws == window.draws;
+           radius == window.radius && wrap == window.wrap && rule == window.rule && draws == window.draws &&
+           noise == window.noise;
 }
 
 std::string Validate(const SWorldParams& p) {
@@ -39,8 +40,11 @@ std::string Validate(const SWorldParams& p) {
         return "--size: each side must be from " + std::to_string(MIN_SIDE) + " to " +
                std::to_string(MAX_SIDE) + " cells, not " + std::to_string(p.width) + "x" +
                std::to_string(p.height);
-    if (!(p.vacancy > 0.0 && p.vacancy < 1.0))
-        return "--vacancy: must lie strictly between 0 and 1, not " + Number(p.vacancy);
+    const bool needsEmpty = RuleNeedsEmptyCell(p.rule);
+    if (needsEmpty ? !(p.vacancy > 0.0 && p.vacancy < 1.0) : !(p.vacancy >= 0.0 && p.vacancy < 1.0))
+        return needsEmpty ? "--vacancy: must lie strictly between 0 and 1, not " + Number(p.vacancy) +
+                                (p.vacancy == 0.0 ? " (only --rule swap runs without empty cells)" : "")
+                          : "--vacancy: must lie from 0 to below 1, not " + Number(p.vacancy);
     if (!(p.share > 0.0 && p.share < 1.0))
         return "--share: must lie strictly between 0 and 1, not " + Number(p.share);
     for (double t : p.threshold)
@@ -51,8 +55,12 @@ std::string Validate(const SWorldParams& p) {
         return "--radius: " + std::to_string(p.radius) + " is too large for a " + std::to_string(p.width) + "x" +
                std::to_string(p.height) + " grid (each side needs at least " + std::to_string(2 * p.radius + 1) +
                " cells)";
-    if (p.Empties() < 1)
-        return "--vacancy: " + Number(p.vacancy) + " of " + std::to_string(p.Cells()) + " cells leaves no empty cell";
+    if (!(p.noise >= 0.0 && p.noise <= 1.0)) return "--noise: must lie from 0 to 1, not " + Number(p.noise);
+    if (p.Empties() < 1 && needsEmpty)
+        return "--vacancy: " + Number(p.vacancy) + " of " + std::to_string(p.Cells()) +
+               " cells leaves no empty cell (only --rule swap runs without one)";
+    if (p.Empties() < 1 && p.noise > 0.0)
+        return "--noise: moves an agent to an empty cell, and --vacancy " + Number(p.vacancy) + " leaves none";
     if (p.KindOne() < 1 || p.KindTwo() < 1)
         return "--vacancy " + Number(p.vacancy) + " and --share " + Number(p.share) + " leave no agent of kind " +
                (p.KindOne() < 1 ? "1" : "2");
@@ -64,9 +72,14 @@ const char* RuleName(ERule rule) {
         case ERule::Window: return "window";
         case ERule::Random: return "random";
         case ERule::Satisfying: return "satisfying";
+        case ERule::Sequential: return "sequential";
+        case ERule::Nearest: return "nearest";
+        case ERule::Swap: return "swap";
     }
     return "?";
 }
+
+bool RuleNeedsEmptyCell(ERule rule) { return rule != ERule::Swap; }
 
 const char* DrawsName(EDraws draws) { return draws == EDraws::Rejection ? "rejection" : "indexed"; }
 

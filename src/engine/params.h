@@ -13,7 +13,14 @@ enum class ERule {
     Window,      // one random unhappy agent tries one random empty cell, moves if content there
     Random,      // a round: every agent unhappy at its start moves to a random empty cell
     Satisfying,  // one random unhappy agent moves to a random empty cell where it is content, if any
+    Sequential,  // a round: every agent in a shuffled order, each moving at its turn if unhappy then
+    Nearest,     // a round: each agent unhappy at its start, in cell order, to the nearest cell it likes
+    Swap,        // two unhappy agents of different kinds exchange places if both like the result
 };
+
+// True when the rule moves agents into empty cells, so that a model must leave
+// at least one (every rule but swap).
+bool RuleNeedsEmptyCell(ERule rule);
 
 // How cells and agents are drawn from the generator.
 enum class EDraws {
@@ -36,6 +43,9 @@ struct SWorldParams {
     bool wrap = false;  // a torus; otherwise the edges bound the grid
     ERule rule = ERule::Window;
     EDraws draws = EDraws::Rejection;
+    // Chance that a step ends by moving one random agent to a random empty
+    // cell, whatever its verdict. 0: no such move, and no draw for it.
+    double noise = 0.0;
 
     std::int64_t Cells() const { return static_cast<std::int64_t>(width) * height; }
     // Empty cells: vacancy x cells, rounded to the nearest whole cell.

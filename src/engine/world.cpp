@@ -53,6 +53,7 @@ CWorld::CWorld(const SWorldParams& params)
       neighbours_(params.NeighbourCount()),
       windowSum_(params.IsWindowModel()),
       checkEveryStep_(ALWAYS_CHECK),
+      noiseLimit_(params.noise * 2147483648.0),
       moduloX_(static_cast<std::uint32_t>(params.width)),
       moduloY_(static_cast<std::uint32_t>(params.height)),
       prefetch_(params.Cells() * static_cast<std::int64_t>(sizeof(SCell)) > PREFETCH_ABOVE_BYTES),
@@ -242,8 +243,11 @@ void CWorld::RebuildLists() {
     empties_.pop_back();
     unhappy_.pop_back();
     unhappyKinds_.resize(unhappy_.size());
-    for (std::size_t k = 0; k < unhappy_.size(); ++k)
+    unhappyOfKind_[0] = unhappyOfKind_[1] = 0;
+    for (std::size_t k = 0; k < unhappy_.size(); ++k) {
         unhappyKinds_[k] = cells[static_cast<std::size_t>(unhappyList[k])].kind;
+        ++unhappyOfKind_[unhappyKinds_[k] - 1];
+    }
     if (!empties_.empty()) emptyRange_ = CPickRange(static_cast<std::uint32_t>(empties_.size()));
 }
 
@@ -256,7 +260,7 @@ void CWorld::SetThreshold(int kindIndex, double threshold) {
 
 std::size_t CWorld::MemoryBytes() const {
     const auto held = [](const auto& buffer) { return buffer.capacity() * sizeof(buffer[0]); };
-    return sizeof(*this) + held(cells_) + held(empties_) + held(unhappy_) + held(unhappyKinds_) + held(scratch_) +
+    return sizeof(*this) + held(cells_) + held(empties_) + held(unhappy_) + held(unhappyKinds_) + held(scratch_) + held(ties_) +
            held(offsets_) + held(interiorOffsets_) + held(likeness_[0]) + held(likeness_[1]) + held(content_[0]) +
            held(content_[1]) + held(verdicts_) + held(checkBuffers_.line) + held(checkBuffers_.rows) +
            held(checkBuffers_.sums);

@@ -56,7 +56,8 @@ public:
     // Puts the given kinds (row-major, 0 empty, 1 or 2) on the grid and makes
     // every count, verdict and list from them; the generator is left as it is.
     // For hand-made worlds: the numbers of agents need not be the parameters'.
-    // Step() then needs at least one empty cell, as every seeded world has.
+    // Step() then needs at least one empty cell, as every seeded world has,
+    // unless the rule is swap and there is no noise.
     void SetGrid(const std::vector<std::uint8_t>& kinds);
 
     // One step of the rule (README, "Rules"); returns the moves it made.
@@ -65,6 +66,8 @@ public:
 
     bool Converged() const { return unhappy_.empty(); }
     std::int64_t UnhappyCount() const { return static_cast<std::int64_t>(unhappy_.size()); }
+    // Unhappy agents of one kind (1 or 2).
+    std::int64_t UnhappyOfKind(int kind) const { return unhappyOfKind_[kind - 1]; }
     // Empty cells (kind 0) or agents of kind 1 or 2.
     std::int64_t Population(int kind) const { return population_[kind]; }
     std::int64_t Steps() const { return steps_; }
@@ -153,6 +156,20 @@ private:
     int StepRandom(const Grid& grid);
     template <EDraws D, typename Grid>
     int StepSatisfying(const Grid& grid);
+    template <EDraws D, typename Grid>
+    int StepSequential(const Grid& grid);
+    int StepNearest();
+    template <EDraws D, typename Grid>
+    int StepSwap(const Grid& grid);
+    template <EDraws D, typename Grid>
+    int StepNoise(const Grid& grid);
+    int Noise();
+    int NearestContentCell(int mover);
+    bool ContentEmptyFor(int cell, int kind) const;
+    void ClearNoContentNear(int cell);
+    bool ContentAfterSwap(int mover, int other) const;
+    void Exchange(int a, int b);
+    void Refresh(int i);
     template <typename Grid>
     void PlaceAgents(const Grid& grid);
     void PrefetchAround(int i) const;
@@ -174,6 +191,7 @@ private:
     int neighbours_;  // cells in a neighbourhood
     bool windowSum_;  // the window's single-precision sum
     bool checkEveryStep_;
+    double noiseLimit_;  // a draw below this makes a step's noise move: noise x 2^31
     std::vector<std::pair<int, int>> offsets_;  // (dx, dy) of every neighbour
     // By kind (0 for kind 1) and TableIndex: the likeness and the verdict.
     std::vector<double> likeness_[2];
@@ -191,6 +209,13 @@ private:
     // cell (a cache miss in a large world) has arrived.
     std::vector<std::uint8_t> unhappyKinds_;
     std::vector<std::int32_t> scratch_;  // a round's movers, a step's candidate cells
+    std::vector<std::int32_t> ties_;     // the nearest rule's cells at the least distance
+    // The unhappy agents of kind 1 and of kind 2: the swap rule draws a pair
+    // only when both kinds have one.
+    std::int64_t unhappyOfKind_[2] = {0, 0};
+    // The nearest rule, within a round: true for a kind when no empty cell
+    // would content one of its agents, judged from its counts as they stand.
+    bool noContent_[2] = {false, false};
     std::int64_t population_[3] = {0, 0, 0};  // empty cells and agents of each kind
     CLibcRandom random_;
     CFastModulo moduloX_;

@@ -21,6 +21,7 @@ std::string CWorld::Check() const {
     const SCell* const cells = cells_.data();
     std::int64_t kinds[3] = {0, 0, 0};
     std::int64_t unhappy = 0;
+    std::int64_t unhappyOfKind[2] = {0, 0};
     // The verdict on a cell whose counts are right. By the tables per kind,
     // not by the verdicts that moves read (made from them), so that a fault
     // in those shows too.
@@ -46,6 +47,7 @@ std::string CWorld::Check() const {
             return ECellFault::Place;
         ++kinds[kept.kind];
         unhappy += content == 0;
+        if (kept.kind != 0) unhappyOfKind[kept.kind - 1] += content == 0;
         return ECellFault::None;
     };
     ECellFault fault = ECellFault::None;
@@ -110,6 +112,10 @@ std::string CWorld::Check() const {
     if (static_cast<std::int64_t>(unhappy_.size()) != unhappy)
         return "the unhappy list holds " + std::to_string(unhappy_.size()) + " agents, the grid " +
                std::to_string(unhappy);
+    for (int k = 0; k < 2; ++k)
+        if (unhappyOfKind_[k] != unhappyOfKind[k])
+            return "the world keeps " + std::to_string(unhappyOfKind_[k]) + " unhappy agents of kind " +
+                   std::to_string(k + 1) + ", the grid holds " + std::to_string(unhappyOfKind[k]);
     // Indexed draws pick from the empty list through a range made when it was.
     if (!empties_.empty() && emptyRange_.Size() != empties_.size())
         return "the empty list holds " + std::to_string(empties_.size()) + " cells, its draws pick from " +

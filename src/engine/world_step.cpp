@@ -35,6 +35,7 @@ int CWorld::Step() {
         moved = StepOn<EDraws::Rejection>(CWindowGrid{});
     else
         moved = StepOn<EDraws::Rejection>(CAnyGrid(moduloX_, moduloY_, width_));
+    if (params_.noise > 0.0) moved += Noise();
     ++steps_;
     moves_ += moved;
     if (checkEveryStep_) {
@@ -54,8 +55,39 @@ int CWorld::StepOn(const Grid& grid) {
         case ERule::Window: return StepWindow<D>(grid);
         case ERule::Random: return StepRandom<D>(grid);
         case ERule::Satisfying: return StepSatisfying<D>(grid);
+        case ERule::Sequential: return StepSequential<D>(grid);
+        case ERule::Nearest: return StepNearest();
+        case ERule::Swap: return StepSwap<D>(grid);
     }
     return 0;
+}
+
+// After the rule's own moves, out of the hot loop of every rule: a step
+// without noise never comes here.
+int CWorld::Noise() {
+    if (params_.draws == EDraws::Indexed) return StepNoise<EDraws::Indexed>(CAnyGrid(moduloX_, moduloY_, width_));
+    if (windowGrid_) return StepNoise<EDraws::Rejection>(CWindowGrid{});
+    return StepNoise<EDraws::Rejection>(CAnyGrid(moduloX_, moduloY_, width_));
+}
+
+// One draw decides; a draw is below noise x 2^31 with chance noise (always at
+// noise 1, whose limit lies above every draw). Then one agent, whatever its
+// verdict, to a random empty cell.
+template <EDraws D, typename Grid>
+int CWorld::StepNoise(const Grid& grid) {
+    if (!(static_cast<double>(random_.Next()) < noiseLimit_)) return 0;
+    const SCell* const cells = cells_.data();
+    int agent;
+    if constexpr (D == EDraws::Indexed) {
+        const auto count = static_cast<std::uint32_t>(cells_.size());
+        do {
+            agent = random_.Below(count);
+        } while (cells[agent].kind == 0);
+    } else {
+        agent = DrawCellUntil(grid, [cells](std::uint32_t cell) { return cells[cell].kind != 0; });
+    }
+    Move(agent, DrawEmpty<D>(grid));
+    return 1;
 }
 
 // x = rand() % W, then y = rand() % H, until the cell fits. Nothing in the
@@ -241,6 +273,215 @@ int CWorld::StepSatisfying(const Grid& grid) {
     return 1;
 }
 
+// A round of random activation: every agent, in an order shuffled at the
+// round's start, judged at its turn as the world then stands; an unhappy one
+// moves to a random empty cell. Only the agent whose turn it is moves, so a
+// cell listed at the start still holds its agent at that agent's turn.
+template <EDraws D, typename Grid>
+int CWorld::StepSequential(const Grid& grid) {
+    scratch_.clear();
+    for (std::size_t i = 0; i < cells_.size(); ++i)
+        if (cells_[i].kind != 0) scratch_.push_back(static_cast<std::int32_t>(i));
+    for (std::size_t i = scratch_.size(); i > 1; --i)
+        std::swap(scratch_[i - 1], scratch_[static_cast<std::size_t>(random_.Below(static_cast<std::uint32_t>(i)))]);
+    int moved = 0;
+    for (const std::int32_t agent : scratch_) {
+        if (cells_[static_cast<std::size_t>(agent)].content != 0) continue;
+        Move(agent, DrawEmpty<D>(grid));
+        ++moved;
+    }
+    return moved;
+}
+
+// A round of Schelling's own rule: the agents unhappy at its start, in cell
+// order, each judged again at its turn and, if still unhappy, moved to the
+// nearest empty cell where it would be content.
+int CWorld::StepNearest() {
+    scratch_.clear();
+    for (std::size_t i = 0; i < cells_.size(); ++i)
+        if (cells_[i].kind != 0 && cells_[i].content == 0) scratch_.push_back(static_cast<std::int32_t>(i));
+    noContent_[0] = noContent_[1] = false;
+    int moved = 0;
+    for (const std::int32_t mover : scratch_) {
+        const SCell& c = cells_[static_cast<std::size_t>(mover)];
+        if (c.content != 0 || noContent_[c.kind - 1]) continue;
+        const int destination = NearestContentCell(mover);
+        if (destination < 0) continue;
+        Move(mover, destination);
+        ++moved;
+        // A kind that found no cell may find one among the cells the move
+        // touched, and only there.
+        if (noContent_[0] || noContent_[1]) {
+            ClearNoContentNear(mover);
+            ForNeighbours(mover, [this](int n) { ClearNoContentNear(n); });
+            ForNeighbours(destination, [this](int n) { ClearNoContentNear(n); });
+        }
+    }
+    return moved;
+}
+
+// Whether an agent of this kind would be content in this empty cell, its
+// counts as they stand: true whenever it would be content there once moved,
+// which at most takes one of its own kind away from them.
+bool CWorld::ContentEmptyFor(int cell, int kind) const {
+    return content_[kind - 1][static_cast<std::size_t>(TableIndex(cells_[static_cast<std::size_t>(cell)]))] != 0;
+}
+
+void CWorld::ClearNoContentNear(int cell) {
+    if (cells_[static_cast<std::size_t>(cell)].kind != 0) return;
+    for (int kind = 1; kind <= 2; ++kind)
+        if (noContent_[kind - 1] && ContentEmptyFor(cell, kind)) noContent_[kind - 1] = false;
+}
+
+// The nearest empty cell where the mover would be content, or -1. Rings of
+// cells at Chebyshev distance r = 1, 2, ... around it: every cell of ring r
+// lies at Euclidean distance r or more, so once a cell at squared distance D
+// is found, the rings up to sqrt(D) settle the question, some twice the area
+// of the ring where the first was found. Ties are taken in cell order and
+// picked uniformly. On a torus the offsets run over one copy of the grid,
+// -(W - 1) / 2 to W / 2 across, where |dx| is the distance round the torus.
+int CWorld::NearestContentCell(int mover) {
+    const int x0 = mover % width_;
+    const int y0 = mover / width_;
+    const int kind = cells_[static_cast<std::size_t>(mover)].kind;
+    const bool wrap = params_.wrap;
+    const int dxMin = wrap ? -((width_ - 1) / 2) : -x0;
+    const int dxMax = wrap ? width_ / 2 : width_ - 1 - x0;
+    const int dyMin = wrap ? -((height_ - 1) / 2) : -y0;
+    const int dyMax = wrap ? height_ / 2 : height_ - 1 - y0;
+    const int rMax = std::max(std::max(-dxMin, dxMax), std::max(-dyMin, dyMax));
+    std::int64_t best = INT64_MAX;
+    bool anyContent = false;  // an empty cell content for the kind, counts as they stand
+    ties_.clear();
+    const auto visit = [&](int dx, int dy) {
+        const std::int64_t d2 = std::int64_t{dx} * dx + std::int64_t{dy} * dy;
+        if (d2 > best) return;
+        int x = x0 + dx, y = y0 + dy;
+        if (wrap) {
+            x += x < 0 ? width_ : (x >= width_ ? -width_ : 0);
+            y += y < 0 ? height_ : (y >= height_ ? -height_ : 0);
+        }
+        const int cell = y * width_ + x;
+        if (cells_[static_cast<std::size_t>(cell)].kind != 0 || !ContentEmptyFor(cell, kind)) return;
+        anyContent = true;
+        if (!ContentAfterMove(cell, mover)) return;
+        if (d2 < best) {
+            best = d2;
+            ties_.clear();
+        }
+        ties_.push_back(cell);
+    };
+    for (int r = 1; r <= rMax; ++r) {
+        if (std::int64_t{r} * r > best) break;
+        const int xFrom = std::max(-r, dxMin), xTo = std::min(r, dxMax);
+        const int yFrom = std::max(-r + 1, dyMin), yTo = std::min(r - 1, dyMax);
+        if (-r >= dyMin)
+            for (int dx = xFrom; dx <= xTo; ++dx) visit(dx, -r);
+        if (r <= dyMax)
+            for (int dx = xFrom; dx <= xTo; ++dx) visit(dx, r);
+        if (-r >= dxMin)
+            for (int dy = yFrom; dy <= yTo; ++dy) visit(-r, dy);
+        if (r <= dxMax)
+            for (int dy = yFrom; dy <= yTo; ++dy) visit(r, dy);
+    }
+    if (ties_.empty()) {
+        // The whole grid was searched. With no empty cell content for the
+        // kind at all, none will be for its other agents either, until a
+        // move changes some counts.
+        if (!anyContent) noContent_[kind - 1] = true;
+        return -1;
+    }
+    if (ties_.size() == 1) return ties_[0];
+    std::sort(ties_.begin(), ties_.end());
+    return ties_[static_cast<std::size_t>(random_.Below(static_cast<std::uint32_t>(ties_.size())))];
+}
+
+// One attempt: an unhappy agent, then an unhappy agent of the other kind;
+// they exchange places when both would be content after it. No draw at all
+// while one kind has no unhappy agent.
+template <EDraws D, typename Grid>
+int CWorld::StepSwap(const Grid& grid) {
+    if (unhappyOfKind_[0] == 0 || unhappyOfKind_[1] == 0) return 0;
+    const int a = DrawUnhappy<D>(grid);
+    const int kind = cells_[static_cast<std::size_t>(a)].kind;
+    int b;
+    if constexpr (D == EDraws::Indexed) {
+        const auto count = static_cast<std::uint32_t>(unhappy_.size());
+        std::size_t at;
+        do {
+            at = static_cast<std::size_t>(random_.Below(count));
+        } while (unhappyKinds_[at] == kind);
+        b = unhappy_[at];
+    } else {
+        const SCell* const cells = cells_.data();
+        b = DrawCellUntil(grid, [cells, kind](std::uint32_t cell) {
+            return cells[cell].content == 0 && cells[cell].kind != kind;
+        });
+    }
+    if (!ContentAfterSwap(a, b) || !ContentAfterSwap(b, a)) return 0;
+    Exchange(a, b);
+    return 2;
+}
+
+// Whether the agent in cell `mover` would be content in cell `other` once the
+// two have exchanged places: other's counts, with the mover's old cell, if it
+// is a neighbour, holding the other agent's kind.
+bool CWorld::ContentAfterSwap(int mover, int other) const {
+    const SCell& d = cells_[static_cast<std::size_t>(other)];
+    const int kind = cells_[static_cast<std::size_t>(mover)].kind;
+    int counts[2] = {d.count[0], d.count[1]};
+    if (Adjacent(mover, other)) {
+        --counts[kind - 1];
+        ++counts[2 - kind];
+    }
+    const int at = counts[0] * (neighbours_ + 1) + counts[1];
+    return content_[kind - 1][static_cast<std::size_t>(at)] != 0;
+}
+
+// Two agents of different kinds, both unhappy, exchange places: both leave the
+// unhappy list (a first), the kinds change places, every neighbour of a's cell
+// and then of b's has its counts made right, and only then are they judged
+// again, in the same order, followed by the two cells themselves. Judging
+// after every count is right keeps a neighbour of both from being judged
+// halfway.
+void CWorld::Exchange(int a, int b) {
+    SCell& ca = cells_[static_cast<std::size_t>(a)];
+    SCell& cb = cells_[static_cast<std::size_t>(b)];
+    const int ka = ca.kind;
+    const int kb = cb.kind;
+    if (ca.content == 0) RemoveUnhappy(a);
+    if (cb.content == 0) RemoveUnhappy(b);
+    ca.kind = static_cast<std::uint8_t>(kb);
+    cb.kind = static_cast<std::uint8_t>(ka);
+    ForNeighbours(a, [&](int n) {
+        SCell& c = cells_[static_cast<std::size_t>(n)];
+        --c.count[ka - 1];
+        ++c.count[kb - 1];
+    });
+    ForNeighbours(b, [&](int n) {
+        SCell& c = cells_[static_cast<std::size_t>(n)];
+        --c.count[kb - 1];
+        ++c.count[ka - 1];
+    });
+    ForNeighbours(a, [this](int n) { Refresh(n); });
+    ForNeighbours(b, [this](int n) { Refresh(n); });
+    Refresh(a);
+    Refresh(b);
+}
+
+// Judges one cell again from its counts and appends it to, or removes it
+// from, the unhappy list when its verdict changed.
+void CWorld::Refresh(int i) {
+    const SCell& c = cells_[static_cast<std::size_t>(i)];
+    const std::uint8_t content =
+        c.kind == 0 ? 1 : content_[c.kind - 1][static_cast<std::size_t>(TableIndex(c))];
+    if (content == c.content) return;
+    if (content == 0)
+        AddUnhappy(i);
+    else
+        RemoveUnhappy(i);
+}
+
 bool CWorld::Adjacent(int a, int b) const {
     const auto ua = static_cast<std::uint32_t>(a);
     const auto ub = static_cast<std::uint32_t>(b);
@@ -270,10 +511,12 @@ void CWorld::AddUnhappy(int i) {
     c.slot = static_cast<std::int32_t>(unhappy_.size());
     unhappy_.push_back(i);
     unhappyKinds_.push_back(c.kind);
+    ++unhappyOfKind_[c.kind - 1];
 }
 
 void CWorld::RemoveUnhappy(int i) {
     SCell& c = cells_[static_cast<std::size_t>(i)];
+    --unhappyOfKind_[c.kind - 1];
     const std::int32_t last = unhappy_.back();
     unhappy_[static_cast<std::size_t>(c.slot)] = last;
     unhappyKinds_[static_cast<std::size_t>(c.slot)] = unhappyKinds_.back();

@@ -29,7 +29,8 @@ double Fraction(const std::string& option, const std::string& text, double fallb
 void AddModelOptions(CLI::App& command, SModelOptionText& text) {
     command.add_option("--size", text.size, "Grid side N, or width and height WxH (4 to 10000 each; default 40)")
         ->type_name("N|WxH");
-    command.add_option("--vacancy", text.vacancy, "Share of empty cells, between 0 and 1 (default 0.1)")
+    command.add_option("--vacancy", text.vacancy,
+                       "Share of empty cells, between 0 and 1; 0 allowed with --rule swap (default 0.1)")
         ->type_name("F");
     command.add_option("--share", text.share, "Share of the agents that are of kind 1 (default 0.5)")
         ->type_name("F");
@@ -41,8 +42,14 @@ void AddModelOptions(CLI::App& command, SModelOptionText& text) {
         ->type_name("NAME");
     command.add_option("--radius", text.radius, "Neighbourhood radius, 1 to 5 (default 1)")->type_name("R");
     command.add_flag("--wrap", text.wrap, "The grid is a torus (default: edges bound it)");
-    command.add_option("--rule", text.rule, "window, random or satisfying (default window)")->type_name("NAME");
+    command.add_option("--rule", text.rule,
+                       "window, random, satisfying, sequential, nearest or swap (default window)")
+        ->type_name("NAME");
     command.add_option("--draws", text.draws, "rejection or indexed (default rejection)")->type_name("NAME");
+    command.add_option("--noise", text.noise,
+                       "Chance, 0 to 1, that a step ends by moving one random agent to a random empty cell "
+                       "(default 0)")
+        ->type_name("P");
 }
 
 SWorldParams MakeParams(const SModelOptionText& text) {
@@ -81,8 +88,15 @@ SWorldParams MakeParams(const SModelOptionText& text) {
             p.rule = ERule::Random;
         else if (text.rule == "satisfying")
             p.rule = ERule::Satisfying;
+        else if (text.rule == "sequential")
+            p.rule = ERule::Sequential;
+        else if (text.rule == "nearest")
+            p.rule = ERule::Nearest;
+        else if (text.rule == "swap")
+            p.rule = ERule::Swap;
         else
-            Bad("--rule", "unknown rule '" + text.rule + "' (use window, random or satisfying)");
+            Bad("--rule",
+                "unknown rule '" + text.rule + "' (use window, random, satisfying, sequential, nearest or swap)");
     }
     if (!text.draws.empty()) {
         if (text.draws == "rejection")
@@ -92,6 +106,7 @@ SWorldParams MakeParams(const SModelOptionText& text) {
         else
             Bad("--draws", "'" + text.draws + "' is neither rejection nor indexed");
     }
+    p.noise = Fraction("--noise", text.noise, p.noise);
     const std::string problem = Validate(p);
     if (!problem.empty()) throw CLabError(EXIT_USAGE, problem);
     return p;
@@ -115,5 +130,6 @@ std::string DescribeParams(const SWorldParams& p) {
     if (p.wrap) add("--wrap");
     if (p.rule != window.rule) add(std::string("--rule ") + RuleName(p.rule));
     if (p.draws != window.draws) add(std::string("--draws ") + DrawsName(p.draws));
+    if (p.noise != window.noise) add("--noise " + ShortestNumber(p.noise));
     return text;
 }

@@ -20,13 +20,14 @@ struct SModelOptionText {
     std::string neighbourhood;  // "moore" or "von-neumann"
     std::string radius;
     bool wrap = false;
-    std::string rule;   // "window", "random" or "satisfying"
+    std::string rule;   // "window", "random", "satisfying", "sequential", "nearest" or "swap"
     std::string draws;  // "rejection" or "indexed"
+    std::string noise;
 
     // True when any option was given.
     bool Given() const {
         return wrap || !size.empty() || !vacancy.empty() || !share.empty() || !threshold.empty() ||
-               !neighbourhood.empty() || !radius.empty() || !rule.empty() || !draws.empty();
+               !neighbourhood.empty() || !radius.empty() || !rule.empty() || !draws.empty() || !noise.empty();
     }
 };
 

@@ -203,6 +203,48 @@ TEST_F(SweepTest, ResumeRefusesAnotherSweepsFilesAndTouchesNothing) {
     EXPECT_EQ(ReadText(Path("whole/runs.csv")), whole.csv);
 }
 
+// A sweep written before the noise column (format 1: no "format" in its
+// definition, 25 columns) cannot be finished by this version, which would
+// append rows of 26: refused, naming the format, with nothing touched.
+TEST_F(SweepTest, ResumeRefusesASweepOfAnOlderFormat) {
+    const Files3 whole = Run("old", {});
+    const std::string path = Path("old/runs.csv.sweep.json");
+    std::string manifest = ReadText(path);
+    const std::string format = "  \"format\": \"2\",\n";
+    ASSERT_NE(manifest.find(format), std::string::npos) << manifest;
+    manifest.erase(manifest.find(format), format.size());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << manifest;
+    const LabResult older = RunLab(With(SWEEP, {"--csv", Path("old/runs.csv"), "--resume"}));
+    EXPECT_EQ(older.status, 2);
+    EXPECT_NE(older.err.find("was written in the first sweep format, whose columns differ from this version's "
+                             "(format 2); run the sweep anew with a new --csv"),
+              std::string::npos)
+        << older.err;
+    EXPECT_EQ(ReadText(Path("old/runs.csv")), whole.csv);
+}
+
+// The newer rules and noise as lists: every point's row names its rule and
+// noise, and replaying a row gives its figures again.
+TEST_F(SweepTest, RulesAndNoiseSweepAsListsAndTheirRowsReplay) {
+    const LabResult sweep = RunLab({"sweep", "--size", "12", "--threshold", "0.5", "--rule", "sequential,nearest,swap",
+                                    "--noise", "0,0.25", "--max-steps", "60", "--csv", Path("variants.csv"), "--check"});
+    ASSERT_EQ(sweep.status, 0) << sweep.err;
+    const std::vector<std::string> rows = SplitLines(ReadText(Path("variants.csv")));
+    ASSERT_EQ(rows.size(), 1u + 6);
+    const char* rules[] = {"sequential", "nearest", "swap"};
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        SCOPED_TRACE(rows[i]);
+        SSweepRow row;
+        ASSERT_TRUE(ParseSweepRow(rows[i], row));
+        EXPECT_EQ(RuleName(row.params.rule), std::string(rules[(i - 1) / 2]));  // noise varies fastest
+        EXPECT_EQ(row.params.noise, (i - 1) % 2 == 0 ? 0.0 : 0.25);
+        EXPECT_EQ(rows[i].substr(rows[i].rfind(',') + 1), (i - 1) % 2 == 0 ? "0" : "0.25");
+        const LabResult replay =
+            RunLab({"replay", "--from-row", Path("variants.csv") + ":" + std::to_string(i - 1), "--check"});
+        EXPECT_EQ(replay.status, 0) << replay.err;
+    }
+}
+
 TEST_F(SweepTest, AReplayedRowGivesTheRowsFigures) {
     const Files3 files = Run("rows", {});
     const std::vector<std::string> rows = SplitLines(files.csv);

@@ -96,7 +96,7 @@ TEST(ViewCommandTest, MistakesAreNamed) {
         // Checked as it is parsed, as replay's --at is.
         {"--at 2024-13-01", "parse: --at: '2024-13-01' is not a UTC date YYYY-MM-DD HH:MM:SS from 1970 to 2106"},
         {"--vacancy 2", "--vacancy: must lie strictly between 0 and 1, not 2"},
-        {"--rule fastest", "--rule: unknown rule 'fastest' (use window, random or satisfying)"},
+        {"--rule fastest", "--rule: unknown rule 'fastest' (use window, random, satisfying, sequential, nearest or swap)"},
     };
     for (const auto& c : cases) EXPECT_EQ(Problem(c.line), c.problem) << c.line;
     // CLI11's own checks: the ranges and the exclusion.

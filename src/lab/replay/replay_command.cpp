@@ -131,7 +131,7 @@ void LoadSweepRow(SReplayOptions& options) {
     std::ifstream in(file);
     if (!in) throw CLabError(EXIT_USAGE, "--from-row: cannot read " + file);
     std::string line;
-    if (!std::getline(in, line) || line != SWEEP_CSV_HEADER)
+    if (!std::getline(in, line) || (line != SWEEP_CSV_HEADER && line != SWEEP_CSV_HEADER_WITHOUT_NOISE))
         throw CLabError(EXIT_USAGE, "--from-row: " + file + " is not a sweep's CSV");
     while (std::getline(in, line)) {
         SSweepRow row;

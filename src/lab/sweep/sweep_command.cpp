@@ -66,7 +66,8 @@ std::string JsonField(const std::string& json, const std::string& key) {
 }
 
 std::string Manifest(const SSweepPlan& plan, const std::string& commandLine) {
-    return "{\n  \"program\": \"halvarine-lab sweep\",\n  \"version\": " + JsonString(HALVARINE_VERSION) +
+    return "{\n  \"program\": \"halvarine-lab sweep\",\n  \"format\": " + JsonString(SWEEP_FORMAT) +
+           ",\n  \"version\": " + JsonString(HALVARINE_VERSION) +
            ",\n  \"command\": " + JsonString(commandLine) + ",\n  \"definition\": " + JsonString(plan.Definition()) +
            ",\n  \"columns\": " + JsonString(SWEEP_CSV_HEADER) + "\n}\n";
 }
@@ -87,7 +88,15 @@ std::vector<SRunFigures> ReadFinished(const SSweepPlan& plan, const std::string&
     std::string manifest;
     if (!ReadWhole(ManifestPath(csv), manifest))
         throw CLabError(EXIT_USAGE, "--resume: " + ManifestPath(csv) + " is missing: nothing to resume");
-    if (JsonField(manifest, "definition") != plan.Definition())
+    // Before the definition: an older sweep's definition may read the same,
+    // while its rows lack columns that these would hold.
+    const std::string format = JsonField(manifest, "format");
+    if (format != SWEEP_FORMAT)
+        throw CLabError(EXIT_USAGE, "--resume: " + csv + " was written in " +
+                                        (format.empty() ? std::string("the first sweep format")
+                                                        : "sweep format " + format) +
+                                        ", whose columns differ from this version's (format " + SWEEP_FORMAT +
+                                        "); run the sweep anew with a new --csv");    if (JsonField(manifest, "definition") != plan.Definition())
         throw CLabError(EXIT_USAGE, "--resume: " + csv + " belongs to another sweep (" +
                                         JsonField(manifest, "command") + "); give the same options or a new --csv");
     if (JsonField(manifest, "version") != HALVARINE_VERSION)

@@ -101,6 +101,7 @@ SSweepPlan MakePlan(const SSweepText& text) {
         {"radius", &text.model.radius, true, &SModelOptionText::radius},
         {"rule", &text.model.rule, false, &SModelOptionText::rule},
         {"draws", &text.model.draws, false, &SModelOptionText::draws},
+        {"noise", &text.model.noise, true, &SModelOptionText::noise},
     };
     std::vector<std::vector<std::string>> values;
     std::int64_t points = 1;
@@ -160,11 +161,11 @@ std::vector<std::string> SameModelWarnings(const SSweepPlan& plan) {
         const SWorldParams& p = plan.points[i];
         const int n = p.NeighbourCount();
         char key[400];
-        std::snprintf(key, sizeof key, "%dx%d e%lld k%lld t%.17g,%.17g %d r%d w%d %d %d", p.width, p.height,
+        std::snprintf(key, sizeof key, "%dx%d e%lld k%lld t%.17g,%.17g %d r%d w%d %d %d n%.17g", p.width, p.height,
                       static_cast<long long>(p.Empties()), static_cast<long long>(p.KindOne()),
                       EffectiveThreshold(p.threshold[0], n), EffectiveThreshold(p.threshold[1], n),
                       static_cast<int>(p.neighbourhood), p.radius, p.wrap ? 1 : 0, static_cast<int>(p.rule),
-                      static_cast<int>(p.draws));
+                      static_cast<int>(p.draws), p.noise);
         const auto [it, added] = first.emplace(key, i);
         if (!added)
             warnings.push_back("points " + std::to_string(it->second) + " and " + std::to_string(i) +

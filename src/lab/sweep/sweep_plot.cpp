@@ -45,6 +45,7 @@ std::string Title(const SSweepPlan& plan) {
         if (option.name == "radius") shared.radius = window.radius;
         if (option.name == "rule") shared.rule = window.rule;
         if (option.name == "draws") shared.draws = window.draws;
+        if (option.name == "noise") shared.noise = window.noise;
     }
     const std::string described = DescribeParams(shared);
     return text + (described.empty() ? "" : "; " + described);

@@ -37,6 +37,11 @@ bool Whole(const std::string& text, std::int64_t& value) {
 const char* const SWEEP_CSV_HEADER =
     "run,point,replicate,seed,max_steps,width,height,vacancy,share,threshold_1,threshold_2,neighbourhood,radius,"
     "wrap,rule,draws,steps,moves,converged,likeness_percent,unhappy_percent,interface_density,clusters,"
+    "mean_cluster_size,largest_cluster_share,noise";
+
+const char* const SWEEP_CSV_HEADER_WITHOUT_NOISE =
+    "run,point,replicate,seed,max_steps,width,height,vacancy,share,threshold_1,threshold_2,neighbourhood,radius,"
+    "wrap,rule,draws,steps,moves,converged,likeness_percent,unhappy_percent,interface_density,clusters,"
     "mean_cluster_size,largest_cluster_share";
 
 SRunFigures FiguresOf(const CWorld& world) {
@@ -76,12 +81,14 @@ std::string FormatSweepRow(const SSweepRow& r) {
            std::to_string(p.height) + "," + ShortestNumber(p.vacancy) + "," + ShortestNumber(p.share) + "," +
            ShortestNumber(p.threshold[0]) + "," + ShortestNumber(p.threshold[1]) + "," +
            NeighbourhoodName(p.neighbourhood) + "," + std::to_string(p.radius) + "," + (p.wrap ? "1" : "0") +
-           "," + RuleName(p.rule) + "," + DrawsName(p.draws) + "," + FiguresText(r.figures);
+           "," + RuleName(p.rule) + "," + DrawsName(p.draws) + "," + FiguresText(r.figures) + "," +
+           ShortestNumber(p.noise);
 }
 
 bool ParseSweepRow(const std::string& text, SSweepRow& r) {
     const std::vector<std::string> f = Fields(text);
-    if (f.size() != 25) return false;
+    // Rows of sweeps made before the noise column hold one field less.
+    if (f.size() != 25 && f.size() != 26) return false;
     std::int64_t n[8];
     const int wholeFields[] = {0, 1, 2, 3, 4, 5, 6, 12};
     for (int i = 0; i < 8; ++i)
@@ -101,6 +108,10 @@ bool ParseSweepRow(const std::string& text, SSweepRow& r) {
     model.wrap = f[13] == "1";
     model.rule = f[14];
     model.draws = f[15];
+    if (f.size() == 26) {
+        if (f[25].empty()) return false;
+        model.noise = f[25];
+    }
     try {
         r.params = MakeParams(model);
     } catch (const std::exception&) {

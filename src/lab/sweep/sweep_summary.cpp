@@ -76,7 +76,7 @@ void WriteSummaryCsv(FILE* out, const std::vector<SPointSummary>& points) {
                out);
     for (const char* name : METRIC_NAMES)
         std::fprintf(out, ",%s_mean,%s_sd,%s_ci95_low,%s_ci95_high", name, name, name, name);
-    std::fputc('\n', out);
+    std::fputs(",noise\n", out);
     for (const SPointSummary& s : points) {
         const SWorldParams& p = s.params;
         std::string row = std::to_string(s.point) + "," + std::to_string(p.width) + "," + std::to_string(p.height) +
@@ -88,6 +88,7 @@ void WriteSummaryCsv(FILE* out, const std::vector<SPointSummary>& points) {
         for (const SMetricStats& st : s.stats)
             row += "," + ShortestNumber(st.mean) + "," + ShortestNumber(st.sd) + "," + ShortestNumber(st.low) + "," +
                    ShortestNumber(st.high);
+        row += "," + ShortestNumber(p.noise);
         std::fputs(row.c_str(), out);
         std::fputc('\n', out);
     }

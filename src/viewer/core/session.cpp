@@ -142,6 +142,7 @@ std::vector<std::string> CSession::StatusLines() {
                        std::to_string(p.height);
     if (p.wrap) rule += ", torus";
     if (p.draws != EDraws::Rejection) rule += std::string(", ") + DrawsName(p.draws) + " draws";
+    if (p.noise > 0.0) rule += ", noise " + ShortestNumber(p.noise);
 
     // The change in force, if any: the last one that a step up to the next has used.
     std::string threshold = "threshold " + Thresholds(p.threshold);
