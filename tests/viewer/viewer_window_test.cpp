@@ -352,6 +352,15 @@ TEST_F(ViewerWindowTest, ResizingKeepsTheWholeGridVisible) {
     const CWorld world = WorldAt(SEED, 0, params);
     Launch({"--seed", Seed(SEED), "--size", std::to_string(SIDE), "--paused"});
     AwaitTitle(" - step 0 - ");
+    // The first picture at the size the viewer chose, before any resize: a
+    // resize sent while the window is still being set up can be undone by it.
+    {
+        const CImage shot = Grab();
+        const SLayout first = ComputeLayout(shot.width, shot.height, SIDE, SIDE);
+        ExpectGrid(first.grid.cellsPerPixel > 1 ? BlocksOf(world, first.grid.cellsPerPixel)
+                                                : PictureOf(world, first.grid.pitch),
+                   SIDE, SIDE);
+    }
     const struct {
         int width;
         int height;
