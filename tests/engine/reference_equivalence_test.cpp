@@ -2,8 +2,9 @@
 // docs/engine.md alone (reference_world.h): both seeded alike, stepped side by
 // side, and compared after seeding and after every step: the moves made, the
 // mover and the destination, the whole grid, both lists in order, the
-// statistics line, the counters and the generator's place. Invariants cannot
-// see which draw comes first or in what order a round goes; this can.
+// statistics line, the engine's kept counts and verdicts, the counters and the
+// generator's place. Invariants cannot see which draw comes first or in what
+// order a round goes; this can.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -106,8 +107,10 @@ std::string ReferenceStep(const CReferenceWorld& ref, int cell = -1) {
         out += "\n  reference " + std::string(m.what) + " " + std::to_string(k + 1) + ": " + Where(p, m.from) +
                (std::string(m.what) == "exchange" ? " with " : " to ") +
                (m.to >= 0 ? Where(p, m.to) : std::string("nowhere")) + (m.moved ? "" : " (not made)");
-        if (m.moverDraw >= 0) out += ", mover by draw " + std::to_string(m.moverDraw);
-        if (m.destinationDraw >= 0) out += ", destination by draw " + std::to_string(m.destinationDraw);
+        const bool exchange = std::string(m.what) == "exchange";
+        if (m.moverDraw >= 0) out += (exchange ? ", first by draw " : ", mover by draw ") + std::to_string(m.moverDraw);
+        if (m.destinationDraw >= 0)
+            out += (exchange ? ", second by draw " : ", destination by draw ") + std::to_string(m.destinationDraw);
     }
     if (!ref.Draws().empty()) {
         const SReferenceDraw& first = ref.Draws().front();
@@ -210,6 +213,10 @@ std::string FirstDifference(CWorld& engine, const CReferenceWorld& ref, std::uin
         return "counters: the engine " + std::to_string(engine.Steps()) + " steps and " +
                std::to_string(engine.Moves()) + " moves, the reference " + std::to_string(ref.Steps()) + " and " +
                std::to_string(ref.Moves());
+    // What the lists do not show: every cell's kept counts and verdict, and
+    // the unhappy agents counted by kind (the run's end adds the plain count).
+    const std::string check = engine.Check();
+    if (!check.empty()) return "the engine's check: " + check;
     CLibcRandom copy = CWorldTestAccess::Random(engine);
     if (static_cast<std::uint32_t>(copy.Next()) != ref.NextDraw()) {
         const std::int64_t at = EnginesDrawNumber(engine, seed, ref.Drawn());
@@ -296,6 +303,8 @@ SRunOutcome RunBoth(const SWorldParams& p, std::uint32_t seed, int cap, int chan
             break;
         }
     }
+    d = engine_test::DifferenceFromPlainCount(engine);
+    if (!d.empty()) return fail("at the end, against the plain count", d);
     out.converged = ref.Converged();
     out.steps = ref.Steps();
     return out;
