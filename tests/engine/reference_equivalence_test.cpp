@@ -2,13 +2,15 @@
 // docs/engine.md alone (reference_world.h): both seeded alike, stepped side by
 // side, and compared after seeding and after every step: the moves made, the
 // mover and the destination, the whole grid, both lists in order, the
-// statistics line, the counters and the generator's place. Invariants cannot
-// see which draw comes first or in what order a round goes; this can.
+// statistics line, the engine's kept counts and verdicts, the counters and the
+// generator's place. Invariants cannot see which draw comes first or in what
+// order a round goes; this can.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -31,9 +33,10 @@ constexpr std::uint32_t SEEDS = 8;
 constexpr int STEP_CAP = 1000;
 #endif
 
-// A model apart from its rule, draws, neighbourhood and edges: its grid (never
-// square, so that x and y cannot be swapped unseen), its population, the two
-// kinds' thresholds, its radius, and a threshold change made part way.
+// A model apart from its rule, draws, neighbourhood, edges and noise: its grid
+// (never square, so that x and y cannot be swapped unseen), its population, the
+// two kinds' thresholds, its radius, a threshold change made part way, and the
+// noise it also runs with besides none.
 struct SModelCase {
     const char* name;
     int width, height;
@@ -42,15 +45,20 @@ struct SModelCase {
     int radius;
     int changeAt;         // the step before which kind 1's threshold changes (0: never)
     double changedTo;
+    double noise;         // 0: runs without noise only
 };
 
 const SModelCase MODELS[] = {
-    {"12x9, radius 1", 12, 9, 0.2, 0.45, 0.5, 0.35, 1, 0, 0.0},
-    {"9x14, radius 2, a change at step 15", 9, 14, 0.3, 0.6, 0.55, 0.4, 2, 15, 0.45},
-    {"11x10, radius 3, few empty cells, a change at step 4", 11, 10, 0.1, 0.35, 0.45, 0.5, 3, 4, 0.3},
+    {"12x9, radius 1", 12, 9, 0.2, 0.45, 0.5, 0.35, 1, 0, 0.0, 0.3},
+    {"9x14, radius 2, a change at step 15", 9, 14, 0.3, 0.6, 0.55, 0.4, 2, 15, 0.45, 0.1},
+    {"11x10, radius 3, few empty cells, a change at step 4", 11, 10, 0.1, 0.35, 0.45, 0.5, 3, 4, 0.3, 0.0},
+    // No empty cell, the swap rule's alone. Kind 1 asks more than half, kind 2
+    // less: on a mixed grid most unhappy pairs like the exchange, some do not.
+    {"10x13, radius 1, no empty cell, a change at step 30", 10, 13, 0.0, 0.5, 0.6, 0.45, 1, 30, 0.5, 0.0},
 };
 
-SWorldParams ParamsOf(const SModelCase& m, ERule rule, EDraws draws, ENeighbourhood shape, bool wrap) {
+SWorldParams ParamsOf(const SModelCase& m, ERule rule, EDraws draws, ENeighbourhood shape, bool wrap,
+                      double noise) {
     SWorldParams p;
     p.width = m.width;
     p.height = m.height;
@@ -63,13 +71,23 @@ SWorldParams ParamsOf(const SModelCase& m, ERule rule, EDraws draws, ENeighbourh
     p.draws = draws;
     p.neighbourhood = shape;
     p.wrap = wrap;
+    p.noise = noise;
     return p;
 }
 
 std::string SettingName(const SWorldParams& p) {
     return std::string(RuleName(p.rule)) + " rule, " + DrawsName(p.draws) + " draws, " +
-           NeighbourhoodName(p.neighbourhood) + (p.wrap ? ", wrapped" : ", bounded");
+           NeighbourhoodName(p.neighbourhood) + (p.wrap ? ", wrapped" : ", bounded") +
+           (p.noise > 0.0 ? ", noise " + std::to_string(p.noise) : std::string());
 }
+
+std::vector<double> NoisesOf(const SModelCase& m) {
+    if (m.noise > 0.0) return {0.0, m.noise};
+    return {0.0};
+}
+
+const ERule RULES[] = {ERule::Window,     ERule::Random,  ERule::Satisfying,
+                       ERule::Sequential, ERule::Nearest, ERule::Swap};
 
 std::string Where(const SWorldParams& p, int cell) {
     return "(" + std::to_string(cell % p.width) + ", " + std::to_string(cell / p.width) + ")";
@@ -86,10 +104,13 @@ std::string ReferenceStep(const CReferenceWorld& ref, int cell = -1) {
         const SReferenceMove& m = ref.Attempts()[k];
         if (cell >= 0 && m.from != cell && m.to != cell) continue;
         ++shown;
-        out += "\n  reference move " + std::to_string(k + 1) + ": " + Where(p, m.from) + " to " +
+        out += "\n  reference " + std::string(m.what) + " " + std::to_string(k + 1) + ": " + Where(p, m.from) +
+               (std::string(m.what) == "exchange" ? " with " : " to ") +
                (m.to >= 0 ? Where(p, m.to) : std::string("nowhere")) + (m.moved ? "" : " (not made)");
-        if (m.moverDraw >= 0) out += ", mover by draw " + std::to_string(m.moverDraw);
-        if (m.destinationDraw >= 0) out += ", destination by draw " + std::to_string(m.destinationDraw);
+        const bool exchange = std::string(m.what) == "exchange";
+        if (m.moverDraw >= 0) out += (exchange ? ", first by draw " : ", mover by draw ") + std::to_string(m.moverDraw);
+        if (m.destinationDraw >= 0)
+            out += (exchange ? ", second by draw " : ", destination by draw ") + std::to_string(m.destinationDraw);
     }
     if (!ref.Draws().empty()) {
         const SReferenceDraw& first = ref.Draws().front();
@@ -149,17 +170,31 @@ std::string FirstDifference(CWorld& engine, const CReferenceWorld& ref, std::uin
     if (engineMoved != refMoved)
         return "the engine moved " + std::to_string(engineMoved) + " agents, the reference " +
                std::to_string(refMoved) + ReferenceStep(ref);
-    // One move: the cell it emptied is the mover's, the one it filled the destination.
-    if (p.rule != ERule::Random && refMoved == 1) {
+    // One move: the cell it emptied is the mover's, the one it filled the
+    // destination. One exchange: the two cells whose agent changed kind.
+    std::vector<const SReferenceMove*> made;
+    if (refMoved > 0)
+        for (const SReferenceMove& m : ref.Attempts())
+            if (m.moved) made.push_back(&m);
+    if (made.size() == 1 && std::string(made[0]->what) != "exchange") {
         int from = -1, to = -1;
         for (std::size_t i = 0; i < kinds.size(); ++i) {
             if (before[i] != 0 && kinds[i] == 0) from = static_cast<int>(i);
             if (before[i] == 0 && kinds[i] != 0) to = static_cast<int>(i);
         }
-        const SReferenceMove& m = ref.Attempts().back();
-        if (from != m.from || to != m.to)
+        if (from != made[0]->from || to != made[0]->to)
             return "the engine moved " + Where(p, from) + " to " + Where(p, to) + ", the reference " +
-                   Where(p, m.from) + " to " + Where(p, m.to) + ReferenceStep(ref);
+                   Where(p, made[0]->from) + " to " + Where(p, made[0]->to) + ReferenceStep(ref);
+    }
+    if (made.size() == 1 && std::string(made[0]->what) == "exchange") {
+        std::vector<int> changed;
+        for (std::size_t i = 0; i < kinds.size(); ++i)
+            if (before[i] != 0 && kinds[i] != 0 && before[i] != kinds[i]) changed.push_back(static_cast<int>(i));
+        const int a = std::min(made[0]->from, made[0]->to), b = std::max(made[0]->from, made[0]->to);
+        if (changed.size() != 2 || changed[0] != a || changed[1] != b)
+            return "the engine exchanged " + std::to_string(changed.size()) + " agents" +
+                   (changed.size() == 2 ? ", " + Where(p, changed[0]) + " and " + Where(p, changed[1]) : "") +
+                   ", the reference " + Where(p, a) + " and " + Where(p, b) + ReferenceStep(ref);
     }
     for (std::size_t i = 0; i < kinds.size(); ++i)
         if (kinds[i] != ref.Kinds()[i]) {
@@ -178,6 +213,10 @@ std::string FirstDifference(CWorld& engine, const CReferenceWorld& ref, std::uin
         return "counters: the engine " + std::to_string(engine.Steps()) + " steps and " +
                std::to_string(engine.Moves()) + " moves, the reference " + std::to_string(ref.Steps()) + " and " +
                std::to_string(ref.Moves());
+    // What the lists do not show: every cell's kept counts and verdict, and
+    // the unhappy agents counted by kind (the run's end adds the plain count).
+    const std::string check = engine.Check();
+    if (!check.empty()) return "the engine's check: " + check;
     CLibcRandom copy = CWorldTestAccess::Random(engine);
     if (static_cast<std::uint32_t>(copy.Next()) != ref.NextDraw()) {
         const std::int64_t at = EnginesDrawNumber(engine, seed, ref.Drawn());
@@ -188,18 +227,49 @@ std::string FirstDifference(CWorld& engine, const CReferenceWorld& ref, std::uin
     return {};
 }
 
+// The rules' rarer paths, counted from what the reference drew and did.
+using CPaths = std::map<std::string, int>;
+
+void CountPaths(const CReferenceWorld& ref, CPaths& paths) {
+    const ERule rule = ref.Params().rule;
+    bool exchangeTried = false, noiseDrawn = false, noiseMoved = false;
+    for (const SReferenceDraw& d : ref.Draws()) {
+        const std::string purpose = d.purpose;
+        if (purpose == "last-resort pick" || purpose == "nearest tie pick" ||
+            purpose == "second agent, drawn again (pick from the unhappy list)" ||
+            purpose == "noise's agent, drawn again (pick from every cell)")
+            ++paths[purpose];
+        noiseDrawn = noiseDrawn || purpose == "noise's chance";
+    }
+    for (const SReferenceMove& m : ref.Attempts()) {
+        const std::string what = m.what;
+        if (what == "noise move") noiseMoved = true;
+        if (what == "exchange") {
+            exchangeTried = true;
+            ++paths[m.moved ? "exchange made" : "exchange refused"];
+            if (m.moved && ref.AreNeighbours(m.from, m.to)) ++paths["exchange of neighbours made"];
+            if (!m.moved && ref.AreNeighbours(m.from, m.to)) ++paths["exchange of neighbours refused"];
+        }
+        if (what == "move" && !m.moved) {
+            if (rule == ERule::Window) ++paths["window attempt refused"];
+            if (rule == ERule::Satisfying) ++paths["satisfying mover stayed"];
+            if (rule == ERule::Nearest) ++paths["nearest mover stayed"];
+        }
+    }
+    if (rule == ERule::Swap && !exchangeTried) ++paths["swap step without a pair"];
+    if (noiseDrawn) ++paths[noiseMoved ? "noise move" : "noise step without a move"];
+}
+
 struct SRunOutcome {
     std::string difference;  // "" when the whole run agreed
     bool converged = false;
+    bool settled = false;  // ended at a step that could change nothing any more
     std::int64_t steps = 0;
-    // Steps that took the rules' rarer paths: an attempt of the window's rule
-    // that moved nobody, the satisfying rule's last-resort pick, and its step
-    // that found no cell at all.
-    int refused = 0, lastResort = 0, stayed = 0;
 };
 
 // Seeds both and steps them side by side until the reference converges or the cap.
-SRunOutcome RunBoth(const SWorldParams& p, std::uint32_t seed, int cap, int changeAt, double changedTo) {
+SRunOutcome RunBoth(const SWorldParams& p, std::uint32_t seed, int cap, int changeAt, double changedTo,
+                    CPaths& paths) {
     SRunOutcome out;
     CWorld engine(p);
     engine.Seed(seed);
@@ -225,72 +295,95 @@ SRunOutcome RunBoth(const SWorldParams& p, std::uint32_t seed, int cap, int chan
         const int refMoved = ref.Step();
         d = FirstDifference(engine, ref, seed, before, engineMoved, refMoved);
         if (!d.empty()) return fail("step " + std::to_string(step), d);
-        if (p.rule == ERule::Window) out.refused += refMoved == 0 ? 1 : 0;
-        if (p.rule == ERule::Satisfying) {
-            out.stayed += refMoved == 0 ? 1 : 0;
-            const std::vector<SReferenceDraw>& draws = ref.Draws();
-            out.lastResort += !draws.empty() && std::string(draws.back().purpose) == "last-resort pick" ? 1 : 0;
+        CountPaths(ref, paths);
+        // A step that drew nothing and moved nobody left the world as it
+        // was, so every later step would too, until a threshold change.
+        if (refMoved == 0 && ref.Draws().empty() && step >= changeAt) {
+            out.settled = true;
+            break;
         }
     }
+    d = engine_test::DifferenceFromPlainCount(engine);
+    if (!d.empty()) return fail("at the end, against the plain count", d);
     out.converged = ref.Converged();
     out.steps = ref.Steps();
     return out;
 }
 
-// Every rule, draws, neighbourhood and edge, on every model case, over several
-// seeds, each run to convergence or the cap.
+// Every rule, draws, neighbourhood and edge, with and without noise, on every
+// model case (the one without empty cells under the swap rule alone), over
+// several seeds, each run to convergence or the cap.
 TEST(ReferenceEquivalenceTest, EveryCombinationMatchesTheReferenceStepByStep) {
     struct STally {
-        int runs = 0, converged = 0;
+        int runs = 0, converged = 0, settled = 0;
     };
-    STally byRule[3];
-    SRunOutcome paths;
+    std::map<ERule, STally> byRule;  // runs without noise
+    CPaths paths;
     for (const SModelCase& m : MODELS)
-        for (ERule rule : {ERule::Window, ERule::Random, ERule::Satisfying})
+        for (ERule rule : RULES)
             for (EDraws draws : {EDraws::Rejection, EDraws::Indexed})
                 for (ENeighbourhood shape : {ENeighbourhood::Moore, ENeighbourhood::VonNeumann})
-                    for (bool wrap : {false, true}) {
-                        const SWorldParams p = ParamsOf(m, rule, draws, shape, wrap);
-                        SCOPED_TRACE(std::string(m.name) + ", " + SettingName(p));
-                        ASSERT_EQ(Validate(p), "");
-                        for (std::uint32_t seed = 1; seed <= SEEDS; ++seed) {
-                            const SRunOutcome run = RunBoth(p, seed * 7919u, STEP_CAP, m.changeAt, m.changedTo);
-                            if (!run.difference.empty()) {
-                                // The first difference of this combination says enough.
-                                ADD_FAILURE() << run.difference;
-                                break;
+                    for (bool wrap : {false, true})
+                        for (double noise : NoisesOf(m)) {
+                            if (m.vacancy == 0.0 && rule != ERule::Swap) continue;
+                            const SWorldParams p = ParamsOf(m, rule, draws, shape, wrap, noise);
+                            SCOPED_TRACE(std::string(m.name) + ", " + SettingName(p));
+                            ASSERT_EQ(Validate(p), "");
+                            for (std::uint32_t seed = 1; seed <= SEEDS; ++seed) {
+                                const SRunOutcome run =
+                                    RunBoth(p, seed * 7919u, STEP_CAP, m.changeAt, m.changedTo, paths);
+                                if (!run.difference.empty()) {
+                                    // The first difference of this combination says enough.
+                                    ADD_FAILURE() << run.difference;
+                                    break;
+                                }
+                                if (noise > 0.0) continue;
+                                STally& t = byRule[rule];
+                                ++t.runs;
+                                t.converged += run.converged ? 1 : 0;
+                                t.settled += run.settled ? 1 : 0;
                             }
-                            STally& t = byRule[static_cast<int>(rule)];
-                            ++t.runs;
-                            t.converged += run.converged ? 1 : 0;
-                            paths.refused += run.refused;
-                            paths.lastResort += run.lastResort;
-                            paths.stayed += run.stayed;
                         }
-                    }
-    // The runs must reach the end of the rules' paths (the last moves, the
-    // satisfying rule's last resort), not stop while everyone still moves.
-    for (ERule rule : {ERule::Window, ERule::Random, ERule::Satisfying}) {
-        const STally& t = byRule[static_cast<int>(rule)];
-        EXPECT_GE(t.converged * 2, t.runs) << RuleName(rule) << ": " << t.converged << " of " << t.runs
-                                           << " runs converged within " << STEP_CAP << " steps";
+    // The runs must reach the end of the rules' paths (the last moves, a
+    // world where nothing can change any more), not stop while everyone still
+    // moves; and every rarer path must be taken somewhere.
+    for (ERule rule : RULES) {
+        const STally& t = byRule[rule];
+        EXPECT_GE((t.converged + t.settled) * 2, t.runs)
+            << RuleName(rule) << ": " << t.converged << " of " << t.runs << " runs converged and " << t.settled
+            << " settled within " << STEP_CAP << " steps";
     }
-    EXPECT_GT(paths.refused, 0) << "no attempt of the window's rule was refused";
-    EXPECT_GT(paths.lastResort, 0) << "the satisfying rule never picked from its full list";
-    EXPECT_GT(paths.stayed, 0) << "the satisfying rule's mover always found a cell";
+    for (const char* path :
+         {"window attempt refused", "last-resort pick", "satisfying mover stayed", "nearest tie pick",
+          "nearest mover stayed", "exchange made", "exchange refused", "exchange of neighbours made",
+          "exchange of neighbours refused", "swap step without a pair",
+          "second agent, drawn again (pick from the unhappy list)", "noise move", "noise step without a move",
+          "noise's agent, drawn again (pick from every cell)"})
+        EXPECT_GT(paths[path], 0) << "no run took this path: " << path;
 }
 
 // The window's own settings: the statistics line summed in single precision,
-// and the same world under indexed draws, summed in double.
-TEST(ReferenceEquivalenceTest, WindowSettingsMatchTheReferenceToConvergence) {
-    for (EDraws draws : {EDraws::Rejection, EDraws::Indexed}) {
+// and the same world under indexed draws, or with noise, summed in double.
+TEST(ReferenceEquivalenceTest, WindowSettingsMatchTheReference) {
+    struct SCase {
+        EDraws draws;
+        double noise;
+        int cap;
+        bool converges;
+    };
+    for (const SCase& c : {SCase{EDraws::Rejection, 0.0, 20000, true}, SCase{EDraws::Indexed, 0.0, 20000, true},
+                           SCase{EDraws::Rejection, 0.3, 3000, false}}) {
         SWorldParams p;
-        p.draws = draws;
+        p.draws = c.draws;
+        p.noise = c.noise;
         SCOPED_TRACE(SettingName(p));
         for (std::uint32_t seed : {1714564800u, 0u}) {
-            const SRunOutcome run = RunBoth(p, seed, 20000, 0, 0.0);
+            CPaths paths;
+            const SRunOutcome run = RunBoth(p, seed, c.cap, 0, 0.0, paths);
             EXPECT_EQ(run.difference, "");
-            EXPECT_TRUE(run.converged) << "seed " << seed;
+            if (c.converges) {
+                EXPECT_TRUE(run.converged) << "seed " << seed;
+            }
         }
     }
 }

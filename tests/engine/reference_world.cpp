@@ -114,6 +114,11 @@ std::vector<int> CReferenceWorld::NeighboursOf(const SWorldParams& p, int cell) 
     return out;
 }
 
+bool CReferenceWorld::AreNeighbours(int a, int b) const {
+    const std::vector<int>& around = neighbours_[static_cast<std::size_t>(a)];
+    return std::find(around.begin(), around.end(), b) != around.end();
+}
+
 void CReferenceWorld::CountAround(int cell, int kind, int& same, int& other) const {
     same = 0;
     other = 0;
@@ -232,7 +237,11 @@ int CReferenceWorld::Step() {
         case ERule::Window: moved = StepWindow(); break;
         case ERule::Random: moved = StepRandom(); break;
         case ERule::Satisfying: moved = StepSatisfying(); break;
+        case ERule::Sequential: moved = StepSequential(); break;
+        case ERule::Nearest: moved = StepNearest(); break;
+        case ERule::Swap: moved = StepSwap(); break;
     }
+    if (params_.noise > 0.0) moved += Noise();
     ++steps_;
     return moved;
 }
@@ -247,7 +256,7 @@ int CReferenceWorld::StepWindow() {
     int same, other;
     CountAround(to, kind, same, other);
     const bool moves = LikenessOf(same, other) >= params_.threshold[kind - 1];
-    attempts_.push_back({from, to, moves, moverDraw, destinationDraw});
+    attempts_.push_back({"move", from, to, moves, moverDraw, destinationDraw});
     if (!moves) return 0;
     Move(from, to);
     return 1;
@@ -262,8 +271,20 @@ int CReferenceWorld::StepRandom() {
     } else {
         m = unhappy_;
     }
-    // Place i - 1 holds its mover for good once the draw for i is made (place
-    // 0 once the draw for 2 is): the draw that names that place's mover.
+    const std::vector<std::int64_t> settledBy = Shuffle(m);
+    for (std::size_t k = 0; k < m.size(); ++k) {
+        std::int64_t destinationDraw;
+        const int to = DrawDestination(destinationDraw);
+        attempts_.push_back({"move", m[k], to, true, settledBy[k], destinationDraw});
+        Move(m[k], to);
+    }
+    return static_cast<int>(m.size());
+}
+
+// "random", step 2: for i = |M| down to 2, j = pick(i), swap M[i - 1] and M[j].
+// Place i - 1 holds its mover for good once the draw for i is made (place 0
+// once the draw for 2 is): the draw that names that place's mover.
+std::vector<std::int64_t> CReferenceWorld::Shuffle(std::vector<int>& m) {
     std::vector<std::int64_t> settledBy(m.size(), -1);
     for (std::size_t i = m.size(); i >= 2; --i) {
         const auto j = static_cast<std::size_t>(Pick(static_cast<int>(i), "round shuffle"));
@@ -271,13 +292,7 @@ int CReferenceWorld::StepRandom() {
         settledBy[i - 1] = random_.Drawn();
         if (i == 2) settledBy[0] = random_.Drawn();
     }
-    for (std::size_t k = 0; k < m.size(); ++k) {
-        std::int64_t destinationDraw;
-        const int to = DrawDestination(destinationDraw);
-        attempts_.push_back({m[k], to, true, settledBy[k], destinationDraw});
-        Move(m[k], to);
-    }
-    return static_cast<int>(m.size());
+    return settledBy;
 }
 
 // Counted as if the mover stood on the destination: its old cell empty.
@@ -298,7 +313,7 @@ int CReferenceWorld::StepSatisfying() {
         std::int64_t destinationDraw;
         const int to = DrawDestination(destinationDraw);
         if (ContentAfterMove(from, to)) {
-            attempts_.push_back({from, to, true, moverDraw, destinationDraw});
+            attempts_.push_back({"move", from, to, true, moverDraw, destinationDraw});
             Move(from, to);
             return 1;
         }
@@ -312,12 +327,160 @@ int CReferenceWorld::StepSatisfying() {
             if (ContentAfterMove(from, e)) fitting.push_back(e);
     }
     if (fitting.empty()) {
-        attempts_.push_back({from, -1, false, moverDraw, -1});
+        attempts_.push_back({"move", from, -1, false, moverDraw, -1});
         return 0;
     }
     const int to = fitting[static_cast<std::size_t>(Pick(static_cast<int>(fitting.size()), "last-resort pick"))];
-    attempts_.push_back({from, to, true, moverDraw, random_.Drawn()});
+    attempts_.push_back({"move", from, to, true, moverDraw, random_.Drawn()});
     Move(from, to);
+    return 1;
+}
+
+// "sequential": every agent in cell order, shuffled; at its turn each is judged
+// from the grid as it stands, and an unhappy one moves to a drawn destination.
+int CReferenceWorld::StepSequential() {
+    std::vector<int> a;
+    for (std::size_t i = 0; i < kinds_.size(); ++i)
+        if (kinds_[i] != 0) a.push_back(static_cast<int>(i));
+    const std::vector<std::int64_t> settledBy = Shuffle(a);
+    int moved = 0;
+    for (std::size_t k = 0; k < a.size(); ++k) {
+        if (Content(a[k])) continue;
+        std::int64_t destinationDraw;
+        const int to = DrawDestination(destinationDraw);
+        attempts_.push_back({"move", a[k], to, true, settledBy[k], destinationDraw});
+        Move(a[k], to);
+        ++moved;
+    }
+    return moved;
+}
+
+// "nearest": squared Euclidean distance in whole numbers, across the edges on a torus.
+std::int64_t CReferenceWorld::Distance2(int a, int b) const {
+    const int w = params_.width;
+    const int h = params_.height;
+    std::int64_t dx = std::abs(a % w - b % w);
+    std::int64_t dy = std::abs(a / w - b / w);
+    if (params_.wrap) {
+        dx = std::min<std::int64_t>(dx, w - dx);
+        dy = std::min<std::int64_t>(dy, h - dy);
+    }
+    return dx * dx + dy * dy;
+}
+
+// "nearest": the agents unhappy at the round's start, in cell order; each
+// still unhappy at its turn goes to the nearest empty cell where it would be
+// content, every empty cell of the grid a candidate; ties listed in cell order
+// and picked among.
+int CReferenceWorld::StepNearest() {
+    std::vector<int> m;
+    for (std::size_t i = 0; i < kinds_.size(); ++i)
+        if (kinds_[i] != 0 && !Content(static_cast<int>(i))) m.push_back(static_cast<int>(i));
+    int moved = 0;
+    for (const int from : m) {
+        if (Content(from)) continue;
+        std::vector<int> nearest;
+        std::int64_t least = -1;
+        for (std::size_t i = 0; i < kinds_.size(); ++i) {
+            const int e = static_cast<int>(i);
+            if (kinds_[i] != 0 || !ContentAfterMove(from, e)) continue;
+            const std::int64_t d = Distance2(from, e);
+            if (least >= 0 && d > least) continue;
+            if (d < least || least < 0) nearest.clear();
+            least = d;
+            nearest.push_back(e);
+        }
+        if (nearest.empty()) {
+            attempts_.push_back({"move", from, -1, false, -1, -1});
+            continue;
+        }
+        int to = nearest.front();
+        std::int64_t destinationDraw = -1;
+        if (nearest.size() > 1) {
+            to = nearest[static_cast<std::size_t>(Pick(static_cast<int>(nearest.size()), "nearest tie pick"))];
+            destinationDraw = random_.Drawn();
+        }
+        attempts_.push_back({"move", from, to, true, -1, destinationDraw});
+        Move(from, to);
+        ++moved;
+    }
+    return moved;
+}
+
+// "swap", step 4: each judged in the other's cell once the two have changed
+// places, counted from the grid with the exchange made for a moment.
+bool CReferenceWorld::ContentAfterExchange(int a, int b) {
+    std::swap(kinds_[static_cast<std::size_t>(a)], kinds_[static_cast<std::size_t>(b)]);
+    const bool both = Content(a) && Content(b);
+    std::swap(kinds_[static_cast<std::size_t>(a)], kinds_[static_cast<std::size_t>(b)]);
+    return both;
+}
+
+// "An exchange", steps 1 to 4. The kinds change first, so every verdict below
+// is counted on the final grid.
+void CReferenceWorld::Exchange(int a, int b) {
+    RemoveUnhappy(a);
+    RemoveUnhappy(b);
+    std::swap(kinds_[static_cast<std::size_t>(a)], kinds_[static_cast<std::size_t>(b)]);
+    for (const int n : neighbours_[static_cast<std::size_t>(a)]) Rejudge(n);
+    for (const int n : neighbours_[static_cast<std::size_t>(b)]) Rejudge(n);
+    Rejudge(a);
+    Rejudge(b);
+    moves_ += 2;
+}
+
+// "swap": an unhappy agent, then an unhappy agent of the other kind; exchanged
+// when both would be content. No draw while one kind has no unhappy agent.
+int CReferenceWorld::StepSwap() {
+    bool unhappyOf[3] = {false, false, false};
+    for (std::size_t i = 0; i < kinds_.size(); ++i)
+        if (kinds_[i] != 0 && !Content(static_cast<int>(i))) unhappyOf[kinds_[i]] = true;
+    if (!unhappyOf[1] || !unhappyOf[2]) return 0;
+    std::int64_t firstDraw, secondDraw;
+    const int a = DrawMover(firstDraw);
+    const int kind = kinds_[static_cast<std::size_t>(a)];
+    int b;
+    if (params_.draws == EDraws::Rejection) {
+        b = DrawCellUntil(
+            [this, kind](int cell) {
+                const int k = kinds_[static_cast<std::size_t>(cell)];
+                return k != 0 && k != kind && !Content(cell);
+            },
+            "second agent (cell draw)", secondDraw);
+    } else {
+        const char* purpose = "second agent (pick from the unhappy list)";
+        do {
+            b = unhappy_[static_cast<std::size_t>(Pick(static_cast<int>(unhappy_.size()), purpose))];
+            purpose = "second agent, drawn again (pick from the unhappy list)";
+        } while (kinds_[static_cast<std::size_t>(b)] == kind);
+        secondDraw = random_.Drawn();
+    }
+    const bool exchanged = ContentAfterExchange(a, b);
+    attempts_.push_back({"exchange", a, b, exchanged, firstDraw, secondDraw});
+    if (!exchanged) return 0;
+    Exchange(a, b);
+    return 2;
+}
+
+// "Noise": one draw against P x 2^31; on a hit, any agent to a drawn destination.
+int CReferenceWorld::Noise() {
+    if (!(static_cast<double>(Draw("noise's chance")) < params_.noise * 2147483648.0)) return 0;
+    std::int64_t agentDraw, destinationDraw;
+    int agent;
+    if (params_.draws == EDraws::Rejection) {
+        agent = DrawCellUntil([this](int cell) { return kinds_[static_cast<std::size_t>(cell)] != 0; },
+                              "noise's agent (cell draw)", agentDraw);
+    } else {
+        const char* purpose = "noise's agent (pick from every cell)";
+        do {
+            agent = Pick(static_cast<int>(kinds_.size()), purpose);
+            purpose = "noise's agent, drawn again (pick from every cell)";
+        } while (kinds_[static_cast<std::size_t>(agent)] == 0);
+        agentDraw = random_.Drawn();
+    }
+    const int to = DrawDestination(destinationDraw);
+    attempts_.push_back({"noise move", agent, to, true, agentDraw, destinationDraw});
+    Move(agent, to);
     return 1;
 }
 
@@ -326,7 +489,7 @@ bool CReferenceWorld::WindowSum() const {
     const SWorldParams& p = params_;
     return p.width == 40 && p.height == 40 && p.vacancy == 0.1 && p.share == 0.5 && p.threshold[0] == 0.3 &&
            p.threshold[1] == 0.3 && p.neighbourhood == ENeighbourhood::Moore && p.radius == 1 && !p.wrap &&
-           p.rule == ERule::Window && p.draws == EDraws::Rejection;
+           p.rule == ERule::Window && p.draws == EDraws::Rejection && p.noise == 0.0;
 }
 
 double CReferenceWorld::LikenessSum() const {

@@ -41,11 +41,13 @@ struct SReferenceDraw {
     const char* purpose;
 };
 
-// One move of a step (or an attempt that moved nobody): the mover's cell, the
-// destination (-1 for none), and the last draw that chose each (for a mover of
-// the random rule's round, the shuffle's draw that settled its place; -1 where
-// no draw did).
+// One move of a step (or an attempt that moved nobody): what it was (a move of
+// the rule, an exchange, a noise move), the mover's cell, the destination (-1
+// for none; for an exchange the second agent's cell), and the last draw that
+// chose each (for a mover of a shuffled round, the shuffle's draw that settled
+// its place; -1 where no draw did).
 struct SReferenceMove {
+    const char* what;
     int from;
     int to;
     bool moved;
@@ -73,6 +75,9 @@ public:
     const std::vector<std::uint8_t>& Kinds() const { return kinds_; }
     const std::vector<int>& EmptyList() const { return empty_; }
     const std::vector<int>& UnhappyList() const { return unhappy_; }
+
+    // Whether b is one of a's neighbours.
+    bool AreNeighbours(int a, int b) const;
 
     // Counted from the grid as it stands.
     double Likeness(int cell) const;
@@ -108,6 +113,8 @@ private:
     void CountAround(int cell, int kind, int& same, int& other) const;
     static double LikenessOf(int same, int other);
     bool ContentAfterMove(int mover, int destination);
+    bool ContentAfterExchange(int a, int b);
+    std::int64_t Distance2(int a, int b) const;
     bool WindowSum() const;
 
     bool InUnhappyList(int cell) const;
@@ -115,10 +122,17 @@ private:
     void Rejudge(int cell);
     void MakeLists();
     void Move(int from, int to);
+    void Exchange(int a, int b);
+    // The rounds' Fisher-Yates shuffle; for each place, the draw that settled it.
+    std::vector<std::int64_t> Shuffle(std::vector<int>& m);
 
     int StepWindow();
     int StepRandom();
     int StepSatisfying();
+    int StepSequential();
+    int StepNearest();
+    int StepSwap();
+    int Noise();
 
     SWorldParams params_;
     std::vector<std::vector<int>> neighbours_;  // every cell's, in neighbour order

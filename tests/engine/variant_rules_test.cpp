@@ -1,19 +1,15 @@
-// The sequential, nearest and swap rules and the noise: each held, step by
-// step, to a plain twin that follows docs/engine.md from the grid alone
-// (verdicts counted afresh for every question, no kept lists but the empty
-// list, whose order indexed draws read), driven by a generator seeded alike;
-// and hand-made grids whose outcome is known.
+// The sequential, nearest and swap rules and the noise on grids whose outcome
+// is known. Step by step, draw by draw, they are held to the reference world
+// with every other rule (reference_equivalence_test.cpp); these grids are made
+// to show one behaviour each, whatever the reference reads from the page.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
-#include <random>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "tests/engine/engine_support.h"
-#include "engine/libc_random.h"
 #include "engine/params.h"
 #include "engine/world.h"
 
@@ -22,218 +18,10 @@ namespace {
 using engine_test::DifferenceFromPlainCount;
 using engine_test::KindsOf;
 using engine_test::Picture;
-using engine_test::PlainContent;
-using engine_test::PlainCountAt;
 using engine_test::Sized;
 using engine_test::WorldOf;
 
-// The rules as docs/engine.md words them, on a plain grid of kinds.
-class CPlainTwin {
-public:
-    CPlainTwin(const SWorldParams& p, std::vector<std::uint8_t> kinds) : p_(p), kinds_(std::move(kinds)) {
-        for (std::size_t i = 0; i < kinds_.size(); ++i)
-            if (kinds_[i] == 0) empties_.push_back(static_cast<int>(i));
-    }
-
-    const std::vector<std::uint8_t>& Kinds() const { return kinds_; }
-
-    int Step() {
-        int moved = 0;
-        switch (p_.rule) {
-            case ERule::Sequential: moved = Sequential(); break;
-            case ERule::Nearest: moved = Nearest(); break;
-            case ERule::Swap: moved = Swap(); break;
-            default: ADD_FAILURE() << "the twin knows only the newer rules"; break;
-        }
-        if (p_.noise > 0.0 && static_cast<double>(random_.Next()) < p_.noise * 2147483648.0) {
-            int agent;
-            if (p_.draws == EDraws::Rejection) {
-                agent = CellDrawnUntil([&](int c) { return kinds_[Cell(c)] != 0; });
-            } else {
-                do {
-                    agent = random_.Below(static_cast<std::uint32_t>(kinds_.size()));
-                } while (kinds_[Cell(agent)] == 0);
-            }
-            Move(agent, Destination());
-            ++moved;
-        }
-        return moved;
-    }
-
-private:
-    static std::size_t Cell(int i) { return static_cast<std::size_t>(i); }
-    int X(int i) const { return i % p_.width; }
-    int Y(int i) const { return i / p_.width; }
-
-    bool Content(const std::vector<std::uint8_t>& kinds, int i) const {
-        return kinds[Cell(i)] == 0 || PlainContent(p_, kinds[Cell(i)], PlainCountAt(p_, kinds, X(i), Y(i)));
-    }
-    bool Unhappy(int i) const { return kinds_[Cell(i)] != 0 && !Content(kinds_, i); }
-
-    // The agent in cell from, standing in empty cell to instead.
-    bool ContentAfterMove(int from, int to) const {
-        std::vector<std::uint8_t> kinds = kinds_;
-        kinds[Cell(to)] = kinds[Cell(from)];
-        kinds[Cell(from)] = 0;
-        return Content(kinds, to);
-    }
-
-    template <typename Fits>
-    int CellDrawnUntil(Fits fits) {
-        for (;;) {
-            const int x = random_.Next() % p_.width;
-            const int y = random_.Next() % p_.height;
-            if (fits(y * p_.width + x)) return y * p_.width + x;
-        }
-    }
-
-    int Destination() {
-        if (p_.draws == EDraws::Rejection) return CellDrawnUntil([&](int c) { return kinds_[Cell(c)] == 0; });
-        return empties_[Cell(random_.Below(static_cast<std::uint32_t>(empties_.size())))];
-    }
-
-    // The old cell takes the destination's place in the empty list.
-    void Move(int from, int to) {
-        *std::find(empties_.begin(), empties_.end(), to) = from;
-        kinds_[Cell(to)] = kinds_[Cell(from)];
-        kinds_[Cell(from)] = 0;
-    }
-
-    int Sequential() {
-        std::vector<int> agents;
-        for (int i = 0; i < static_cast<int>(kinds_.size()); ++i)
-            if (kinds_[Cell(i)] != 0) agents.push_back(i);
-        for (std::size_t i = agents.size(); i > 1; --i)
-            std::swap(agents[i - 1], agents[Cell(random_.Below(static_cast<std::uint32_t>(i)))]);
-        int moved = 0;
-        for (const int a : agents)
-            if (Unhappy(a)) {
-                Move(a, Destination());
-                ++moved;
-            }
-        return moved;
-    }
-
-    std::int64_t Distance2(int a, int b) const {
-        std::int64_t dx = std::abs(X(a) - X(b)), dy = std::abs(Y(a) - Y(b));
-        if (p_.wrap) {
-            dx = std::min<std::int64_t>(dx, p_.width - dx);
-            dy = std::min<std::int64_t>(dy, p_.height - dy);
-        }
-        return dx * dx + dy * dy;
-    }
-
-    int Nearest() {
-        std::vector<int> movers;
-        for (int i = 0; i < static_cast<int>(kinds_.size()); ++i)
-            if (Unhappy(i)) movers.push_back(i);
-        int moved = 0;
-        for (const int m : movers) {
-            if (!Unhappy(m)) continue;
-            std::vector<int> best;
-            std::int64_t least = -1;
-            for (int e = 0; e < static_cast<int>(kinds_.size()); ++e) {
-                if (kinds_[Cell(e)] != 0 || !ContentAfterMove(m, e)) continue;
-                const std::int64_t d = Distance2(m, e);
-                if (least < 0 || d < least) best.clear(), least = d;
-                if (d == least) best.push_back(e);
-            }
-            if (best.empty()) continue;
-            Move(m, best.size() == 1 ? best[0] : best[Cell(random_.Below(static_cast<std::uint32_t>(best.size())))]);
-            ++moved;
-        }
-        return moved;
-    }
-
-    // Rejection draws only: indexed draws read the unhappy list's order.
-    int Swap() {
-        bool unhappyOf[3] = {false, false, false};
-        for (int i = 0; i < static_cast<int>(kinds_.size()); ++i)
-            if (Unhappy(i)) unhappyOf[kinds_[Cell(i)]] = true;
-        if (!unhappyOf[1] || !unhappyOf[2]) return 0;
-        const int a = CellDrawnUntil([&](int c) { return Unhappy(c); });
-        const int b = CellDrawnUntil([&](int c) { return Unhappy(c) && kinds_[Cell(c)] != kinds_[Cell(a)]; });
-        std::vector<std::uint8_t> after = kinds_;
-        std::swap(after[Cell(a)], after[Cell(b)]);
-        if (!Content(after, a) || !Content(after, b)) return 0;
-        kinds_ = after;
-        return 2;
-    }
-
-    SWorldParams p_;
-    std::vector<std::uint8_t> kinds_;
-    std::vector<int> empties_;
-    CLibcRandom random_;  // seeded as a new world's is, and SetGrid leaves it so
-};
-
-// A random grid with exactly the parameters' numbers of empty cells and agents.
-std::vector<std::uint8_t> RandomGrid(const SWorldParams& p, std::uint32_t seed) {
-    std::vector<std::uint8_t> kinds(static_cast<std::size_t>(p.Cells()), 0);
-    for (std::int64_t i = 0; i < p.Agents(); ++i)
-        kinds[static_cast<std::size_t>(i)] = i < p.KindOne() ? 1 : 2;
-    std::mt19937 shuffle(seed);
-    std::shuffle(kinds.begin(), kinds.end(), shuffle);
-    return kinds;
-}
-
-std::string SettingName(const SWorldParams& p) {
-    return std::string(RuleName(p.rule)) + " " + DrawsName(p.draws) + " " + NeighbourhoodName(p.neighbourhood) +
-           " r" + std::to_string(p.radius) + (p.wrap ? " wrapped" : " bounded") + " vacancy " +
-           std::to_string(p.vacancy) + " noise " + std::to_string(p.noise);
-}
-
-// Every setting of the newer rules against the twin, step by step: the same
-// moves and the same grid after every step, with the kept state proved by
-// Check() and by the plain count.
-TEST(VariantRulesTest, EachRuleStepsAsItsPlainTwin) {
-    struct SShape {
-        ENeighbourhood neighbourhood;
-        int radius;
-    };
-    for (ERule rule : {ERule::Sequential, ERule::Nearest, ERule::Swap})
-        for (EDraws draws : {EDraws::Rejection, EDraws::Indexed})
-            for (SShape shape : {SShape{ENeighbourhood::Moore, 1}, SShape{ENeighbourhood::VonNeumann, 2}})
-                for (bool wrap : {false, true})
-                    for (double noise : {0.0, 0.3})
-                        for (double vacancy : {0.0, 0.2}) {
-                            // The twin cannot follow indexed swap draws (they read the
-                            // unhappy list's order); the hand-made grids below cover them.
-                            if (rule == ERule::Swap && draws == EDraws::Indexed) continue;
-                            if (vacancy == 0.0 && (rule != ERule::Swap || noise > 0.0)) continue;
-                            SWorldParams p;
-                            p.width = 11;
-                            p.height = 9;
-                            p.vacancy = vacancy;
-                            p.share = 0.45;
-                            p.threshold[0] = 0.5;
-                            p.threshold[1] = 0.4;
-                            p.neighbourhood = shape.neighbourhood;
-                            p.radius = shape.radius;
-                            p.wrap = wrap;
-                            p.rule = rule;
-                            p.draws = draws;
-                            p.noise = noise;
-                            SCOPED_TRACE(SettingName(p));
-                            ASSERT_EQ(Validate(p), "");
-                            for (std::uint32_t grid : {1u, 2u, 3u}) {
-                                SCOPED_TRACE("grid " + std::to_string(grid));
-                                const std::vector<std::uint8_t> kinds = RandomGrid(p, grid);
-                                CWorld w(p);
-                                w.SetGrid(kinds);
-                                CPlainTwin twin(p, kinds);
-                                for (int step = 1; step <= 40 && !w.Converged(); ++step) {
-                                    SCOPED_TRACE("step " + std::to_string(step));
-                                    const int moved = w.Step();
-                                    ASSERT_EQ(moved, twin.Step());
-                                    ASSERT_EQ(KindsOf(w), twin.Kinds());
-                                    ASSERT_EQ(w.Check(), "");
-                                    ASSERT_EQ(DifferenceFromPlainCount(w), "");
-                                }
-                            }
-                        }
-}
-
-// Indexed swap draws, which the twin does not follow: every exchange swaps two
+// Indexed swaps, seeded, with empty cells and without: every exchange swaps two
 // unhappy agents of different kinds that are both content afterwards, and
 // nothing else changes.
 TEST(VariantRulesTest, IndexedSwapsExchangeOnlyPairsThatBothLikeIt) {
@@ -247,7 +35,7 @@ TEST(VariantRulesTest, IndexedSwapsExchangeOnlyPairsThatBothLikeIt) {
             p.wrap = wrap;
             p.rule = ERule::Swap;
             p.draws = EDraws::Indexed;
-            SCOPED_TRACE(SettingName(p));
+            SCOPED_TRACE(std::string("vacancy ") + std::to_string(vacancy) + (wrap ? ", wrapped" : ", bounded"));
             CWorld w(p);
             w.Seed(7);
             int exchanges = 0;
