@@ -1,0 +1,232 @@
+"""Schelling's segregation model on the Halvarine engine.
+
+A World is the engine's world, seeded and stepped as halvarine-lab runs it: the
+same draws, the same statistics lines, the same CSV rows and PNG bytes. Model
+options are the lab's, named with underscores; each is turned into the text the
+lab would read and checked by the lab's own code, so a bad value raises
+ValueError with the lab's message (docs/python.md).
+"""
+import io
+import numbers
+from collections import namedtuple
+
+from ._halvarine import CoreWorld as _CoreWorld
+from ._halvarine import __version__
+from ._halvarine import from_state as _from_state
+
+__all__ = ["World", "Replay", "replay", "__version__"]
+
+# replay's cap on frames when none is given.
+DEFAULT_MAX_STEPS = 100000
+
+
+def _is_number(value):
+    return isinstance(value, numbers.Real) and not isinstance(value, bool)
+
+
+def _is_whole(value):
+    return isinstance(value, numbers.Integral) and not isinstance(value, bool)
+
+
+def _number_text(name, value):
+    if isinstance(value, str):
+        return value
+    if _is_whole(value):
+        return str(int(value))
+    if _is_number(value):
+        return repr(float(value))
+    raise TypeError(f"{name}: expected a number, not {type(value).__name__}")
+
+
+def _pair_text(name, value, one, joiner):
+    """One value, or two (one per kind, or width and height) joined as the lab writes them."""
+    if isinstance(value, (tuple, list)):
+        if len(value) != 2:
+            raise TypeError(f"{name}: expected one value or two, not {len(value)}")
+        return joiner.join(one(name, v) for v in value)
+    return one(name, value)
+
+
+def _whole_text(name, value):
+    if isinstance(value, str):
+        return value
+    if _is_whole(value):
+        return str(int(value))
+    raise TypeError(f"{name}: expected a whole number, not {type(value).__name__}")
+
+
+def _word_text(name, value):
+    if isinstance(value, str):
+        return value
+    raise TypeError(f"{name}: expected a string, not {type(value).__name__}")
+
+
+def _option_texts(size, vacancy, share, threshold, neighbourhood, radius, rule, draws, noise):
+    """The options given, as the lab's texts; those left out keep the window's values."""
+    texts = {}
+    given = {
+        "size": (size, lambda n, v: _pair_text(n, v, _whole_text, "x")),
+        "vacancy": (vacancy, _number_text),
+        "share": (share, _number_text),
+        "threshold": (threshold, lambda n, v: _pair_text(n, v, _number_text, ",")),
+        "neighbourhood": (neighbourhood, _word_text),
+        "radius": (radius, _whole_text),
+        "rule": (rule, _word_text),
+        "draws": (draws, _word_text),
+        "noise": (noise, _number_text),
+    }
+    for name, (value, text) in given.items():
+        if value is not None:
+            texts[name] = text(name, value)
+    return texts
+
+
+def _read_table(text):
+    import pandas as pd
+
+    return pd.read_csv(io.StringIO(text))
+
+
+class World:
+    """One world of the engine, seeded with a start second (0 to 4294967295).
+
+    Every model option is a keyword named after the lab's option; left out, it
+    is the window's. threshold and size take one value or two (per kind; width
+    and height); any option also takes the lab's text ("40x30", "0.3,0.5").
+    """
+
+    __slots__ = ("_core",)
+
+    def __init__(self, seed, *, size=None, vacancy=None, share=None, threshold=None, neighbourhood=None,
+                 radius=None, wrap=False, rule=None, draws=None, noise=None):
+        if not _is_whole(seed):
+            raise TypeError(f"seed: expected a whole number, not {type(seed).__name__}")
+        if not isinstance(wrap, bool):
+            raise TypeError(f"wrap: expected True or False, not {type(wrap).__name__}")
+        texts = _option_texts(size, vacancy, share, threshold, neighbourhood, radius, rule, draws, noise)
+        self._core = _CoreWorld(int(seed), texts, wrap)
+
+    @classmethod
+    def _wrap(cls, core):
+        world = cls.__new__(cls)
+        world._core = core
+        return world
+
+    def __repr__(self):
+        options = self._core.options
+        return (f"<halvarine.World seed {self._core.seed}{' ' + options if options else ''}: "
+                f"step {self.steps}, {self.statistics_line()}>")
+
+    # The run.
+    def step(self, n=1):
+        """Makes up to n steps of the rule, fewer once nobody is unhappy; returns the moves made."""
+        if not _is_whole(n):
+            raise TypeError(f"step: expected a whole number of steps, not {type(n).__name__}")
+        return self._core.step(int(n))
+
+    @property
+    def converged(self):
+        """True when nobody is unhappy: no step would move anyone."""
+        return self._core.converged
+
+    @property
+    def steps(self):
+        return self._core.steps
+
+    @property
+    def moves(self):
+        return self._core.moves
+
+    @property
+    def seed(self):
+        return self._core.seed
+
+    @property
+    def thresholds(self):
+        """The thresholds of kind 1 and kind 2 now."""
+        return self._core.thresholds
+
+    def set_threshold(self, threshold):
+        """New thresholds from the next step on, one for both kinds or two, as the viewer's change."""
+        self._core.set_threshold(_pair_text("threshold", threshold, _number_text, ","))
+
+    # What it looks like.
+    def statistics_line(self):
+        """The window's statistics line of the grid as it stands, without its newline."""
+        return self._core.statistics_line()
+
+    @property
+    def grid(self):
+        """The kinds, a read-only uint8 view (height, width) of the world's cells: 0 empty, 1 and 2 the kinds."""
+        return self._core.grid
+
+    def unhappy_mask(self):
+        """True where an agent is unhappy, a new bool array (height, width)."""
+        return self._core.unhappy_mask()
+
+    def likeness(self):
+        """Each agent's share of like neighbours, 0 on empty cells: a new float64 array (height, width)."""
+        return self._core.likeness()
+
+    def metrics(self):
+        """The lab's metrics of the grid as it stands, named as the CSV's columns."""
+        return self._core.metrics()
+
+    def to_png(self, path=None, cell=0):
+        """The picture replay --png draws of this grid, as PNG bytes; written to path too when given."""
+        if not _is_whole(cell):
+            raise TypeError(f"cell: expected a whole number of pixels, not {type(cell).__name__}")
+        data = self._core.png(int(cell))
+        if path is not None:
+            with open(path, "wb") as out:
+                out.write(data)
+        return data
+
+    def _repr_png_(self):
+        return self._core.png(0)
+
+    def run(self, max_steps=DEFAULT_MAX_STEPS, every=1, metrics=False):
+        """Runs frames from the world as it stands until nobody is unhappy or max_steps lines are made.
+
+        Returns the rows replay --csv [--metrics] writes, as a DataFrame; frame 1
+        is the world as it stood. On a new world they are replay's rows.
+        """
+        return self._run(max_steps, every, metrics)[0]
+
+    def _run(self, max_steps, every, metrics):
+        for name, value in (("max_steps", max_steps), ("every", every)):
+            if not _is_whole(value):
+                raise TypeError(f"{name}: expected a whole number, not {type(value).__name__}")
+        if not isinstance(metrics, bool):
+            raise TypeError(f"metrics: expected True or False, not {type(metrics).__name__}")
+        csv, lines, converged, frames = self._core.run(int(max_steps), int(every), metrics)
+        return _read_table(csv), csv, lines.splitlines(), converged, frames
+
+    # Copies: exact, the copy's future is the original's.
+    def copy(self):
+        return World._wrap(self._core.copy())
+
+    __copy__ = copy
+
+    def __deepcopy__(self, memo):
+        return self.copy()
+
+    def __reduce__(self):
+        return (_restore, self._core.state())
+
+
+def _restore(seed, options, wrap, changes, steps):
+    return World._wrap(_from_state(seed, options, wrap, changes, steps))
+
+
+Replay = namedtuple("Replay", "lines table csv converged frames world")
+Replay.__doc__ = """What halvarine-lab replay prints and writes: lines, the statistics lines on
+standard output; table, the --csv rows as a DataFrame and csv their text; converged, frames,
+and the world at the end."""
+
+
+def replay(seed, *, max_steps=DEFAULT_MAX_STEPS, every=1, metrics=False, **options):
+    """halvarine-lab replay --seed SEED [--max-steps N] [--every N] [--metrics] with the model options given."""
+    world = World(seed, **options)
+    table, csv, lines, converged, frames = world._run(max_steps, every, metrics)
+    return Replay(lines, table, csv, converged, frames, world)
