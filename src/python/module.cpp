@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -100,18 +101,19 @@ SWorldParams ParamsFrom(const OptionTexts& texts, bool wrap) {
     return MakeParams(text);
 }
 
-Seed SeedFrom(std::int64_t seed) {
-    if (seed < 0 || seed > static_cast<std::int64_t>(LAST_SEED))
-        throw CLabError(EXIT_USAGE, "--seed: " + std::to_string(seed) + " is not in 0 to " +
-                                        std::to_string(static_cast<std::int64_t>(LAST_SEED)));
-    return static_cast<Seed>(seed);
+// A seed as Python's whole number, of any size.
+Seed SeedFrom(const py::int_& seed) {
+    const std::string text = py::str(static_cast<const py::object&>(seed)).cast<std::string>();
+    const std::optional<Seed> second = ParseStartSecond(text);
+    if (!second) throw CLabError(EXIT_USAGE, "--seed: " + text + " is not in 0 to " + std::to_string(LAST_SEED));
+    return *second;
 }
 
 // A seeded world, the options that made it and the threshold changes made on
 // it, so that a pickle can make it again step by step.
 class CPyWorld {
 public:
-    CPyWorld(std::int64_t seed, const OptionTexts& texts, bool wrap)
+    CPyWorld(const py::int_& seed, const OptionTexts& texts, bool wrap)
         : seed_(SeedFrom(seed)), texts_(texts), wrap_(wrap), world_(ParamsFrom(texts, wrap)) {
         world_.Seed(seed_);
     }
@@ -119,7 +121,7 @@ public:
     // The world again from its seed: the same changes at the same steps, then
     // as many steps. Every step draws from the world's own generator, so the
     // result is the world that was pickled, draw for draw.
-    static CPyWorld Restore(std::int64_t seed, const OptionTexts& texts, bool wrap,
+    static CPyWorld Restore(const py::int_& seed, const OptionTexts& texts, bool wrap,
                             const std::vector<SThresholdChange>& changes, std::int64_t steps) {
         CPyWorld w(seed, texts, wrap);
         w.changes_ = changes;
@@ -287,7 +289,7 @@ py::tuple State(const CPyWorld& w) {
     return py::make_tuple(static_cast<std::int64_t>(w.SeedValue()), w.Texts(), w.Wrap(), changes, w.World().Steps());
 }
 
-CPyWorld FromState(std::int64_t seed, const OptionTexts& texts, bool wrap, const std::vector<py::tuple>& changeList,
+CPyWorld FromState(const py::int_& seed, const OptionTexts& texts, bool wrap, const std::vector<py::tuple>& changeList,
                    std::int64_t steps) {
     std::vector<SThresholdChange> changes;
     for (const py::tuple& t : changeList) {
@@ -317,7 +319,7 @@ PYBIND11_MODULE(_halvarine, m) {
     });
 
     py::class_<CPyWorld>(m, "CoreWorld")
-        .def(py::init<std::int64_t, const OptionTexts&, bool>(), py::arg("seed"), py::arg("options"),
+        .def(py::init<const py::int_&, const OptionTexts&, bool>(), py::arg("seed"), py::arg("options"),
              py::arg("wrap"))
         .def("statistics_line", &CPyWorld::Line)
         .def("step", &CPyWorld::Step, py::arg("n") = 1)
