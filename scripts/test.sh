@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The whole test suite: the layer check, a warning-free Release build and its
 # tests, the Python module and its tests against that build's lab, then the
-# same tests built with AddressSanitizer and UndefinedBehaviorSanitizer (the code under test at -O1, every world checked
-# after every step).
+# same tests built with AddressSanitizer and UndefinedBehaviorSanitizer (the
+# code under test at -O1, every world checked after every step).
 #
 # The real-window tests (label "window") mostly wait on a private X server, so
 # they run beside the CPU-bound work instead of taking its slots: the Release
