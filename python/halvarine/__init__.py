@@ -10,11 +10,15 @@ import io
 import numbers
 from collections import namedtuple
 
+import warnings
+
 from ._halvarine import CoreWorld as _CoreWorld
 from ._halvarine import __version__
+from ._halvarine import default_jobs as _default_jobs
+from ._halvarine import ensemble as _ensemble
 from ._halvarine import from_state as _from_state
 
-__all__ = ["World", "Replay", "replay", "__version__"]
+__all__ = ["World", "Replay", "replay", "ensemble", "__version__"]
 
 # replay's cap on frames when none is given.
 DEFAULT_MAX_STEPS = 100000
@@ -230,3 +234,54 @@ def replay(seed, *, max_steps=DEFAULT_MAX_STEPS, every=1, metrics=False, **optio
     world = World(seed, **options)
     table, csv, lines, converged, frames = world._run(max_steps, every, metrics)
     return Replay(lines, table, csv, converged, frames, world)
+
+
+def _progress(progress, total, what):
+    """A callable that takes the runs done so far, and a closer: tqdm's bar, the caller's callable, or nothing."""
+    if progress is False or progress is None:
+        return None, lambda: None
+    if progress is True:
+        try:
+            from tqdm.auto import tqdm
+        except ImportError:
+            return None, lambda: None
+        bar = tqdm(total=total, desc=what, unit="run")
+        return (lambda done: bar.update(done - bar.n)), bar.close
+    if callable(progress):
+        return progress, lambda: None
+    raise TypeError(f"progress: expected True, False or a callable, not {type(progress).__name__}")
+
+
+def ensemble(start, count, jobs=None, *, max_steps=DEFAULT_MAX_STEPS, metrics=False, progress=True, wrap=False,
+             size=None, vacancy=None, share=None, threshold=None, neighbourhood=None, radius=None, rule=None,
+             draws=None, noise=None):
+    """halvarine-lab ensemble --from START --count COUNT [--jobs JOBS]: its --csv rows as a DataFrame.
+
+    start is a second (0 to 4294967295) or a UTC date "YYYY-MM-DD HH:MM:SS". jobs
+    defaults to the lab's worker threads. The runs go on the lab's threads with
+    the GIL released. progress: True for a tqdm bar, or a callable given the
+    runs done so far. Ctrl-C stops it between runs: the rows finished so far are
+    returned, with attrs["interrupted"] True, and a warning says so.
+    """
+    if isinstance(start, bool) or not isinstance(start, (numbers.Integral, str)):
+        raise TypeError(f"start: expected a second or a UTC date, not {type(start).__name__}")
+    if jobs is None:
+        jobs = _default_jobs
+    for name, value in (("count", count), ("jobs", jobs), ("max_steps", max_steps)):
+        if not _is_whole(value):
+            raise TypeError(f"{name}: expected a whole number, not {type(value).__name__}")
+    if not isinstance(metrics, bool) or not isinstance(wrap, bool):
+        raise TypeError("metrics, wrap: expected True or False")
+    texts = _option_texts(size, vacancy, share, threshold, neighbourhood, radius, rule, draws, noise)
+    update, close = _progress(progress, count, "ensemble")
+    try:
+        csv, interrupted, seconds = _ensemble(str(start), int(count), int(jobs), int(max_steps), metrics, texts,
+                                              wrap, update)
+    finally:
+        close()
+    table = _read_table(csv)
+    table.attrs["interrupted"] = interrupted
+    table.attrs["seconds"] = seconds
+    if interrupted:
+        warnings.warn(f"interrupted: {len(table)} of {count} runs finished", RuntimeWarning, stacklevel=2)
+    return table

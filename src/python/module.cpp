@@ -13,16 +13,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/metrics.h"
+#include "lab/ensemble/ensemble.h"
+#include "lab/ensemble/ensemble_command.h"
 #include "engine/world.h"
 #include "output/csv_writer.h"
 #include "output/picture.h"
 #include "output/png_writer.h"
+#include "parallel/parallel.h"
 #include "run/command_line.h"
+#include "run/interrupt.h"
 #include "run/lab_error.h"
 #include "run/model_options.h"
 #include "run/run.h"
@@ -73,7 +78,7 @@ using OptionTexts = std::map<std::string, std::string>;
 // The model options as the lab reads them: keys are the options' names with
 // underscores, values their texts. An unknown key is a TypeError, as an
 // unknown keyword of a Python function is.
-SWorldParams ParamsFrom(const OptionTexts& texts, bool wrap) {
+SModelOptionText ModelText(const OptionTexts& texts, bool wrap) {
     SModelOptionText text;
     text.wrap = wrap;
     for (const auto& [key, value] : texts) {
@@ -98,8 +103,10 @@ SWorldParams ParamsFrom(const OptionTexts& texts, bool wrap) {
         else
             throw py::type_error("unexpected model option '" + key + "'");
     }
-    return MakeParams(text);
+    return text;
 }
+
+SWorldParams ParamsFrom(const OptionTexts& texts, bool wrap) { return MakeParams(ModelText(texts, wrap)); }
 
 // A seed as Python's whole number, of any size.
 Seed SeedFrom(const py::int_& seed) {
@@ -302,6 +309,79 @@ CPyWorld FromState(const py::int_& seed, const OptionTexts& texts, bool wrap, co
     return CPyWorld::Restore(seed, texts, wrap, changes, steps);
 }
 
+void CheckRange(const char* option, std::int64_t value, std::int64_t least, std::int64_t most) {
+    if (value < least || value > most)
+        throw CLabError(EXIT_USAGE, std::string(option) + ": " + std::to_string(value) + " is not in " +
+                                        std::to_string(least) + " to " + std::to_string(most));
+}
+
+// Calls progress(done) with the GIL held, and turns Ctrl-C seen by Python's
+// handler into the lab's interrupt note, so the loop stops between runs. An
+// exception of the callable stops the loop the same way and is raised once it
+// has ended: nothing is thrown through the lab's loop.
+class CPythonProgress {
+public:
+    explicit CPythonProgress(py::object progress) : progress_(std::move(progress)) {}
+
+    void Update(std::int64_t done) {
+        py::gil_scoped_acquire acquire;
+        if (error_ != nullptr) return;
+        try {
+            if (!progress_.is_none()) progress_(done);
+            if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+        } catch (py::error_already_set& e) {
+            error_ = std::make_unique<py::error_already_set>(std::move(e));
+            RequestInterrupt();
+        }
+    }
+    // After the loop, with the GIL: true when Ctrl-C stopped it; raises the
+    // callable's own exception.
+    bool Interrupted() {
+        if (error_ == nullptr) return false;
+        if (error_->matches(PyExc_KeyboardInterrupt)) return true;
+        throw std::move(*error_);
+    }
+
+private:
+    py::object progress_;
+    std::unique_ptr<py::error_already_set> error_;
+};
+
+// halvarine-lab ensemble on this process's threads: the CSV's text, whether
+// Ctrl-C stopped it (the text then holds the runs finished), and the seconds.
+py::tuple Ensemble(const std::string& from, std::int64_t count, std::int64_t jobs, std::int64_t maxFrames,
+                   bool metrics, const OptionTexts& texts, bool wrap, py::object progress) {
+    CheckRange("--count", count, 1, MOST_FRAMES);
+    CheckRange("--jobs", jobs, 1, MOST_JOBS);
+    CheckRange("--max-steps", maxFrames, 1, MOST_FRAMES);
+    SEnsembleCommandLine line;
+    line.from = from;
+    line.count = static_cast<int>(count);
+    line.jobs = static_cast<int>(jobs);
+    line.maxFrames = static_cast<int>(maxFrames);
+    line.metrics = metrics;
+    line.model = ModelText(texts, wrap);
+    const SEnsembleOptions plan = PlanEnsemble(line);
+
+    CPythonProgress watcher(std::move(progress));
+    SEnsembleResult result;
+    {
+        py::gil_scoped_release release;
+        ClearInterrupt();
+        try {
+            result = RunEnsemble(plan, [&](int done) { watcher.Update(done); });
+        } catch (...) {
+            ClearInterrupt();
+            throw;
+        }
+        ClearInterrupt();
+    }
+    const bool interrupted = watcher.Interrupted();
+    CMemoryFile csv;
+    WriteEnsembleCsv(csv.Stream(), result.runs, metrics);
+    return py::make_tuple(csv.Text(), interrupted || result.interrupted, result.seconds);
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_halvarine, m) {
@@ -348,6 +428,9 @@ PYBIND11_MODULE(_halvarine, m) {
                  return CPyWorld(w);
              })
         .def("state", &State);
+    m.def("ensemble", &Ensemble, py::arg("start"), py::arg("count"), py::arg("jobs"), py::arg("max_frames"),
+          py::arg("metrics"), py::arg("options"), py::arg("wrap"), py::arg("progress"));
+    m.attr("default_jobs") = DefaultWorkerThreads();
     m.def("from_state", &FromState, py::arg("seed"), py::arg("options"), py::arg("wrap"), py::arg("changes"),
           py::arg("steps"));
 }
