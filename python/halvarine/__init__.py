@@ -17,8 +17,9 @@ from ._halvarine import __version__
 from ._halvarine import default_jobs as _default_jobs
 from ._halvarine import ensemble as _ensemble
 from ._halvarine import from_state as _from_state
+from ._halvarine import sweep as _sweep
 
-__all__ = ["World", "Replay", "replay", "ensemble", "__version__"]
+__all__ = ["World", "Replay", "replay", "ensemble", "sweep", "range", "__version__"]
 
 # replay's cap on frames when none is given.
 DEFAULT_MAX_STEPS = 100000
@@ -284,4 +285,80 @@ def ensemble(start, count, jobs=None, *, max_steps=DEFAULT_MAX_STEPS, metrics=Fa
     table.attrs["seconds"] = seconds
     if interrupted:
         warnings.warn(f"interrupted: {len(table)} of {count} runs finished", RuntimeWarning, stacklevel=2)
+    return table
+
+
+_Range = namedtuple("Range", "start stop step")
+
+
+def range(start, stop, step):  # noqa: A001 - the lab's word for from:to:step
+    """A sweep's range from start to stop (inclusive) by step: the lab's "from:to:step"."""
+    for name, value in (("start", start), ("stop", stop), ("step", step)):
+        if not _is_number(value):
+            raise TypeError(f"range {name}: expected a number, not {type(value).__name__}")
+    return _Range(start, stop, step)
+
+
+def _varying_text(name, value, one):
+    """A sweep's option: one value, a list of them, or a range, as the lab's text."""
+    if isinstance(value, _Range):
+        return ":".join(_number_text(name, v) for v in value)
+    if isinstance(value, list):
+        if not value:
+            raise ValueError(f"{name}: an empty list")
+        return ",".join(one(name, v) for v in value)
+    return one(name, value)
+
+
+def sweep(*, runs=1, seed=1, max_steps=DEFAULT_MAX_STEPS, jobs=None, progress=True, yes=False, wrap=False,
+          size=None, vacancy=None, share=None, threshold=None, neighbourhood=None, radius=None, rule=None,
+          draws=None, noise=None):
+    """halvarine-lab sweep: every combination of the options given as lists or ranges, runs times each.
+
+    Returns the rows of the sweep's --csv as a DataFrame, in run order. A list
+    is a Python list ([0.2, 0.3]); a range is hv.range(start, stop, step); a
+    per-kind threshold pair is a tuple, in a list too ([0.3, (0.3, 0.5)]); a size
+    is N or (W, H). The runs go on the lab's threads with the GIL released;
+    progress and Ctrl-C as in ensemble.
+    """
+    if jobs is None:
+        jobs = _default_jobs
+    for name, value in (("runs", runs), ("seed", seed), ("max_steps", max_steps), ("jobs", jobs)):
+        if not _is_whole(value):
+            raise TypeError(f"{name}: expected a whole number, not {type(value).__name__}")
+    for name, value in (("yes", yes), ("wrap", wrap)):
+        if not isinstance(value, bool):
+            raise TypeError(f"{name}: expected True or False, not {type(value).__name__}")
+    pair = {
+        "size": lambda n, v: _pair_text(n, v, _whole_text, "x"),
+        "threshold": lambda n, v: _pair_text(n, v, _number_text, "/"),
+    }
+    texts = {}
+    for name, value in (("size", size), ("vacancy", vacancy), ("share", share), ("threshold", threshold),
+                        ("neighbourhood", neighbourhood), ("radius", radius), ("rule", rule), ("draws", draws),
+                        ("noise", noise)):
+        if value is None:
+            continue
+        if name in pair:
+            one = pair[name]
+        elif name == "radius":
+            one = _whole_text
+        elif name in ("neighbourhood", "rule", "draws"):
+            one = _word_text
+        else:
+            one = _number_text
+        texts[name] = _varying_text(name, value, one)
+    # Seeds beyond the lab's range are refused by its own check, whatever their size.
+    seed = int(seed) if 0 <= seed <= 2**32 else -1
+    total = None
+    update, close = _progress(progress, total, "sweep")
+    try:
+        csv, interrupted, seconds = _sweep(texts, wrap, int(runs), seed, int(max_steps), int(jobs), yes, update)
+    finally:
+        close()
+    table = _read_table(csv)
+    table.attrs["interrupted"] = interrupted
+    table.attrs["seconds"] = seconds
+    if interrupted:
+        warnings.warn(f"interrupted: {len(table)} runs finished", RuntimeWarning, stacklevel=2)
     return table

@@ -21,6 +21,9 @@
 #include "engine/metrics.h"
 #include "lab/ensemble/ensemble.h"
 #include "lab/ensemble/ensemble_command.h"
+#include "lab/sweep/sweep_command.h"
+#include "lab/sweep/sweep_plan.h"
+#include "lab/sweep/sweep_run.h"
 #include "engine/world.h"
 #include "output/csv_writer.h"
 #include "output/picture.h"
@@ -382,6 +385,49 @@ py::tuple Ensemble(const std::string& from, std::int64_t count, std::int64_t job
     return py::make_tuple(csv.Text(), interrupted || result.interrupted, result.seconds);
 }
 
+// halvarine-lab sweep on this process's threads: its CSV's text (the rows
+// finished, in run order, when Ctrl-C stopped it), whether it was stopped and
+// the seconds. The option texts may hold the lab's lists and ranges.
+py::tuple Sweep(const OptionTexts& texts, bool wrap, std::int64_t runs, std::int64_t seed, std::int64_t maxSteps,
+                std::int64_t jobs, bool yes, py::object progress) {
+    CheckRange("--runs", runs, 1, MOST_FRAMES);
+    CheckRange("--max-steps", maxSteps, 1, MOST_FRAMES);
+    CheckRange("--jobs", jobs, 1, MOST_JOBS);
+    SSweepText text;
+    text.model = ModelText(texts, wrap);
+    text.runs = static_cast<int>(runs);
+    text.seed = seed;
+    text.maxSteps = maxSteps;
+    text.yes = yes;
+    const SSweepPlan plan = MakePlan(text);
+
+    SParallelPlan parallel;
+    parallel.count = plan.RunCount();
+    parallel.jobs = static_cast<int>(jobs);
+    CPythonProgress watcher(std::move(progress));
+    CMemoryFile csv;
+    std::fprintf(csv.Stream(), "%s\n", SWEEP_CSV_HEADER);
+    SParallelResults<SRunFigures> outcome;
+    {
+        py::gil_scoped_release release;
+        const auto deliver = [&](std::int64_t run, const SRunFigures& f) {
+            const SSweepRow row{run, plan.PointOf(run), plan.ReplicateOf(run), plan.SeedOf(run), plan.maxSteps,
+                                plan.points[static_cast<std::size_t>(plan.PointOf(run))], f};
+            std::fprintf(csv.Stream(), "%s\n", FormatSweepRow(row).c_str());
+        };
+        ClearInterrupt();
+        try {
+            outcome = RunSweepPlan(plan, parallel, false, deliver, [&](std::int64_t done) { watcher.Update(done); });
+        } catch (...) {
+            ClearInterrupt();
+            throw;
+        }
+        ClearInterrupt();
+    }
+    const bool interrupted = watcher.Interrupted();
+    return py::make_tuple(csv.Text(), interrupted || outcome.interrupted, outcome.seconds);
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_halvarine, m) {
@@ -430,6 +476,8 @@ PYBIND11_MODULE(_halvarine, m) {
         .def("state", &State);
     m.def("ensemble", &Ensemble, py::arg("start"), py::arg("count"), py::arg("jobs"), py::arg("max_frames"),
           py::arg("metrics"), py::arg("options"), py::arg("wrap"), py::arg("progress"));
+    m.def("sweep", &Sweep, py::arg("options"), py::arg("wrap"), py::arg("runs"), py::arg("seed"),
+          py::arg("max_steps"), py::arg("jobs"), py::arg("yes"), py::arg("progress"));
     m.attr("default_jobs") = DefaultWorkerThreads();
     m.def("from_state", &FromState, py::arg("seed"), py::arg("options"), py::arg("wrap"), py::arg("changes"),
           py::arg("steps"));
