@@ -1,6 +1,6 @@
 // The extension module halvarine._halvarine: one world of the engine, run as
 // the lab runs it, its grid as a NumPy view, its tables and pictures made by the
-// lab's own writers. The package halvarine (python/halvarine) turns Python
+// lab's own writers; and the lab's ensemble and sweep on its threads. The package halvarine (python/halvarine) turns Python
 // values into the lab's option texts and the tables into DataFrames; every
 // check of an option is the lab's (MakeParams), so a bad one reads as the
 // lab's message.
