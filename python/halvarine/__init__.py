@@ -18,6 +18,7 @@ from ._halvarine import default_jobs as _default_jobs
 from ._halvarine import ensemble as _ensemble
 from ._halvarine import from_state as _from_state
 from ._halvarine import sweep as _sweep
+from ._halvarine import sweep_runs as _sweep_runs
 
 __all__ = ["World", "Replay", "replay", "ensemble", "sweep", "range", "__version__"]
 
@@ -350,7 +351,7 @@ def sweep(*, runs=1, seed=1, max_steps=DEFAULT_MAX_STEPS, jobs=None, progress=Tr
         texts[name] = _varying_text(name, value, one)
     # Seeds beyond the lab's range are refused by its own check, whatever their size.
     seed = int(seed) if 0 <= seed <= 2**32 else -1
-    total = None
+    total = _sweep_runs(texts, wrap, int(runs), seed, int(max_steps), yes) if progress is True else None
     update, close = _progress(progress, total, "sweep")
     try:
         csv, interrupted, seconds = _sweep(texts, wrap, int(runs), seed, int(max_steps), int(jobs), yes, update)

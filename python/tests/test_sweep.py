@@ -71,3 +71,12 @@ def test_bad_input_raises_the_labs_message(lab, python, lab_args):
 def test_wrong_types_and_values_raise(call, error):
     with pytest.raises(error):
         call()
+
+
+@pytest.mark.parametrize("run", [
+    lambda progress: hv.sweep(threshold=[0.2, 0.3], size=20, runs=5, progress=progress),
+    lambda progress: hv.ensemble(1, 30, progress=progress),
+], ids=["sweep", "ensemble"])
+def test_the_progress_bar_leaves_the_rows_alone(run, capsys):
+    pd.testing.assert_frame_equal(run(True), run(False), check_exact=True)
+    assert "run/s" in capsys.readouterr().err

@@ -385,21 +385,26 @@ py::tuple Ensemble(const std::string& from, std::int64_t count, std::int64_t job
     return py::make_tuple(csv.Text(), interrupted || result.interrupted, result.seconds);
 }
 
-// halvarine-lab sweep on this process's threads: its CSV's text (the rows
-// finished, in run order, when Ctrl-C stopped it), whether it was stopped and
-// the seconds. The option texts may hold the lab's lists and ranges.
-py::tuple Sweep(const OptionTexts& texts, bool wrap, std::int64_t runs, std::int64_t seed, std::int64_t maxSteps,
-                std::int64_t jobs, bool yes, py::object progress) {
+SSweepPlan SweepPlan(const OptionTexts& texts, bool wrap, std::int64_t runs, std::int64_t seed, std::int64_t maxSteps,
+                     bool yes) {
     CheckRange("--runs", runs, 1, MOST_FRAMES);
     CheckRange("--max-steps", maxSteps, 1, MOST_FRAMES);
-    CheckRange("--jobs", jobs, 1, MOST_JOBS);
     SSweepText text;
     text.model = ModelText(texts, wrap);
     text.runs = static_cast<int>(runs);
     text.seed = seed;
     text.maxSteps = maxSteps;
     text.yes = yes;
-    const SSweepPlan plan = MakePlan(text);
+    return MakePlan(text);
+}
+
+// halvarine-lab sweep on this process's threads: its CSV's text (the rows
+// finished, in run order, when Ctrl-C stopped it), whether it was stopped and
+// the seconds. The option texts may hold the lab's lists and ranges.
+py::tuple Sweep(const OptionTexts& texts, bool wrap, std::int64_t runs, std::int64_t seed, std::int64_t maxSteps,
+                std::int64_t jobs, bool yes, py::object progress) {
+    const SSweepPlan plan = SweepPlan(texts, wrap, runs, seed, maxSteps, yes);
+    CheckRange("--jobs", jobs, 1, MOST_JOBS);
 
     SParallelPlan parallel;
     parallel.count = plan.RunCount();
@@ -478,6 +483,12 @@ PYBIND11_MODULE(_halvarine, m) {
           py::arg("metrics"), py::arg("options"), py::arg("wrap"), py::arg("progress"));
     m.def("sweep", &Sweep, py::arg("options"), py::arg("wrap"), py::arg("runs"), py::arg("seed"),
           py::arg("max_steps"), py::arg("jobs"), py::arg("yes"), py::arg("progress"));
+    m.def(
+        "sweep_runs",
+        [](const OptionTexts& texts, bool wrap, std::int64_t runs, std::int64_t seed, std::int64_t maxSteps, bool yes) {
+            return SweepPlan(texts, wrap, runs, seed, maxSteps, yes).RunCount();
+        },
+        py::arg("options"), py::arg("wrap"), py::arg("runs"), py::arg("seed"), py::arg("max_steps"), py::arg("yes"));
     m.attr("default_jobs") = DefaultWorkerThreads();
     m.def("from_state", &FromState, py::arg("seed"), py::arg("options"), py::arg("wrap"), py::arg("changes"),
           py::arg("steps"));
