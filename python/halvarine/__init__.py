@@ -126,9 +126,11 @@ class World:
     # The run.
     def step(self, n=1):
         """Makes up to n steps of the rule, fewer once nobody is unhappy; returns the moves made."""
-        if not _is_whole(n):
-            raise TypeError(f"step: expected a whole number of steps, not {type(n).__name__}")
-        return self._core.step(int(n))
+        if type(n) is not int:  # the common case first: a plain int needs no further look
+            if not _is_whole(n):
+                raise TypeError(f"step: expected a whole number of steps, not {type(n).__name__}")
+            n = int(n)
+        return self._core.step(n)
 
     @property
     def converged(self):
