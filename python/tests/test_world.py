@@ -1,5 +1,6 @@
 """A World against halvarine-lab replay: its lines, tables, pictures and
 messages are the lab's, at the window's settings and on general models."""
+import _thread
 import copy
 import pathlib
 import pickle
@@ -284,3 +285,22 @@ def test_one_world_from_two_threads_is_refused_not_raced():
 def test_version_is_the_programs():
     text = (ROOT / "CMakeLists.txt").read_text()
     assert hv.__version__ == re.search(r"project\(halvarine VERSION ([0-9.]+)", text).group(1)
+
+
+def test_ctrl_c_stops_a_long_step_after_a_whole_step():
+    # Steps enough for some seconds: stopped early, the world has made fewer.
+    steps = 100_000_000
+    world = hv.World(9, size=40, threshold=0.9, noise=0.5)
+    timer = threading.Timer(0.2, _thread.interrupt_main)
+    timer.start()
+    try:
+        with pytest.raises(KeyboardInterrupt):
+            world.step(steps)
+    finally:
+        timer.cancel()
+    assert 0 < world.steps < steps and not world.converged
+    # Stopped between steps: the world is the one its steps make.
+    again = hv.World(9, size=40, threshold=0.9, noise=0.5)
+    again.step(world.steps)
+    assert np.array_equal(again.grid, world.grid) and again.moves == world.moves
+    assert again.statistics_line() == world.statistics_line()

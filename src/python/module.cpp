@@ -8,6 +8,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -77,6 +78,9 @@ std::string StatisticsLine(const SStatistics& s) {
 }
 
 using OptionTexts = std::map<std::string, std::string>;
+
+// Steps between two looks for Ctrl-C while a world steps.
+constexpr std::int64_t STEPS_BETWEEN_SIGNAL_CHECKS = 1 << 16;
 
 // The model options as the lab reads them: keys are the options' names with
 // underscores, values their texts. An unknown key is a TypeError, as an
@@ -154,15 +158,25 @@ public:
     bool Wrap() const { return wrap_; }
     const std::vector<SThresholdChange>& Changes() const { return changes_; }
 
-    std::string Line() const { return StatisticsLine(world_.Statistics()); }
+    std::string Line() const {
+        Idle();
+        return StatisticsLine(world_.Statistics());
+    }
 
     // Up to n steps, fewer when nobody is left unhappy; the moves they made.
     std::int64_t Step(std::int64_t n) {
         if (n < 0) throw py::value_error("step: " + std::to_string(n) + " is not a number of steps");
         Busy busy(*this);
         std::int64_t moves = 0;
-        py::gil_scoped_release release;
-        for (std::int64_t i = 0; i < n && !world_.Converged(); ++i) moves += world_.Step();
+        std::int64_t i = 0;
+        while (i < n && !world_.Converged()) {
+            // Ctrl-C between batches of steps: the world stays whole, stopped
+            // after a step, and KeyboardInterrupt is raised.
+            if (i > 0 && PyErr_CheckSignals() != 0) throw py::error_already_set();
+            const std::int64_t until = std::min(n, i + STEPS_BETWEEN_SIGNAL_CHECKS);
+            py::gil_scoped_release release;
+            for (; i < until && !world_.Converged(); ++i) moves += world_.Step();
+        }
         return moves;
     }
 
@@ -257,6 +271,7 @@ py::array Grid(py::object self) {
 }
 
 py::array_t<bool> UnhappyMask(const CPyWorld& w) {
+    w.Idle();
     const CWorld& world = w.World();
     py::array_t<bool> mask({world.Height(), world.Width()});
     auto m = mask.mutable_unchecked<2>();
@@ -269,6 +284,7 @@ py::array_t<bool> UnhappyMask(const CPyWorld& w) {
 }
 
 py::array_t<double> Likeness(const CPyWorld& w) {
+    w.Idle();
     const CWorld& world = w.World();
     py::array_t<double> likeness({world.Height(), world.Width()});
     auto l = likeness.mutable_unchecked<2>();
