@@ -287,7 +287,11 @@ def test_version_is_the_programs():
     assert hv.__version__ == re.search(r"project\(halvarine VERSION ([0-9.]+)", text).group(1)
 
 
-def test_ctrl_c_stops_a_long_step_after_a_whole_step():
+@pytest.mark.parametrize("call", [
+    lambda world, steps: world.step(steps),
+    lambda world, steps: world.run(max_steps=steps, every=steps),
+], ids=["step", "run"])
+def test_ctrl_c_stops_a_long_step_after_a_whole_step(call):
     # Steps enough for some seconds: stopped early, the world has made fewer.
     steps = 100_000_000
     world = hv.World(9, size=40, threshold=0.9, noise=0.5)
@@ -295,7 +299,7 @@ def test_ctrl_c_stops_a_long_step_after_a_whole_step():
     timer.start()
     try:
         with pytest.raises(KeyboardInterrupt):
-            world.step(steps)
+            call(world, steps)
     finally:
         timer.cancel()
     assert 0 < world.steps < steps and not world.converged

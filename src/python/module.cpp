@@ -123,6 +123,24 @@ Seed SeedFrom(const py::int_& seed) {
     return *second;
 }
 
+// The replay's record, which also looks for Ctrl-C now and then (the GIL is
+// released while it runs) and stops the run between frames when it comes.
+class CInterruptibleRecord : public CRunRecord {
+public:
+    using CRunRecord::CRunRecord;
+
+    bool OnPass(std::int64_t frame, const CWorld& world, bool last) override {
+        if (!CRunRecord::OnPass(frame, world, last)) return false;
+        if (frame % STEPS_BETWEEN_SIGNAL_CHECKS != 0) return true;
+        py::gil_scoped_acquire acquire;
+        if (PyErr_CheckSignals() == 0) return true;
+        error = std::make_unique<py::error_already_set>();
+        return false;
+    }
+
+    std::unique_ptr<py::error_already_set> error;  // what stopped the run
+};
+
 // A seeded world, the options that made it and the threshold changes made on
 // it, so that a pickle can make it again step by step.
 class CPyWorld {
@@ -205,16 +223,19 @@ public:
             throw py::value_error("--every: " + std::to_string(every) + " is not in 1 to " +
                                   std::to_string(MOST_FRAMES));
         Busy busy(*this);
-        CRunRecord record(every, metrics);
+        CInterruptibleRecord record(every, metrics);
         SRunOutcome outcome;
         CMemoryFile csv;
         CMemoryFile lines;
         {
             py::gil_scoped_release release;
             outcome = RunFrames(world_, maxFrames, &record);
-            WriteRunCsv(csv.Stream(), record);
-            for (const SFrameRecord& frame : record.frames) PrintLine(lines.Stream(), frame.pass);
+            if (record.error == nullptr) {
+                WriteRunCsv(csv.Stream(), record);
+                for (const SFrameRecord& frame : record.frames) PrintLine(lines.Stream(), frame.pass);
+            }
         }
+        if (record.error != nullptr) throw std::move(*record.error);
         return py::make_tuple(csv.Text(), lines.Text(), outcome.converged, outcome.frames);
     }
 
