@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build run install test clean lab bench screenshot phase scaling video-sizes
+.PHONY: deps configure build run install python test clean lab bench screenshot phase scaling video-sizes
 
 deps:
 	@bash scripts/install-deps.sh
@@ -55,6 +55,14 @@ phase: build
 video-sizes: build
 	LAB=$(BUILD)/halvarine-lab bash scripts/video_sizes.sh
 
+# The Python module into .venv, a virtual environment on Debian's own Python
+# that sees Debian's NumPy and pandas (docs/python.md). Start .venv/bin/python.
+PYTHON ?= /usr/bin/python3
+VENV ?= .venv
+python: deps
+	[ -x $(VENV)/bin/python ] || $(PYTHON) -m venv --system-site-packages $(VENV)
+	$(VENV)/bin/python -m pip install --quiet --no-build-isolation ./python
+
 test: configure
 	BUILD=$(BUILD) bash scripts/test.sh
 
@@ -80,4 +88,4 @@ scaling: deps
 	./build-bench/halvarine_scaling docs/engine
 
 clean:
-	rm -rf build build-*
+	rm -rf build build-* python/build python/halvarine.egg-info

@@ -13,6 +13,9 @@ packages=(
   xvfb libx11-dev netpbm faketime       # the real-window tests: X server, Xlib grabs, PNG, clock
   libsdl2-ttf-dev fonts-dejavu-core libxtst-dev  # the viewer's text and font; key presses in its tests
   python3                               # the docs check and the scripts that write the docs' tables
+  python3-dev python3-venv python3-pip python3-setuptools pybind11-dev  # the Python module (make python)
+  python3-numpy python3-pandas python3-tqdm python3-pytest python3-pil  # its arrays, tables, progress bars and tests
+  python3-matplotlib python3-nbconvert python3-ipykernel                 # the example notebook, run by the tests
 )
 
 missing=()

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The whole test suite: the layer check, a warning-free Release build and its
-# tests, then the same tests built with AddressSanitizer and
-# UndefinedBehaviorSanitizer (the code under test at -O1, every world checked
-# after every step).
+# tests, the Python module and its tests against that build's lab, then the
+# same tests built with AddressSanitizer and UndefinedBehaviorSanitizer (the
+# code under test at -O1, every world checked after every step).
 #
 # The real-window tests (label "window") mostly wait on a private X server, so
 # they run beside the CPU-bound work instead of taking its slots: the Release
@@ -43,6 +43,12 @@ cmake --build "$build" -j "$jobs"
 start_window_tests "$build"
 release_window=$window_pid
 ctest --test-dir "$build" -LE window -j "$jobs" --output-on-failure
+
+echo "== Python module: make python (.venv, build-python), then its tests against $build/halvarine-lab"
+make --no-print-directory python
+lab=$build/halvarine-lab
+[[ $lab == /* ]] || lab=$PWD/$lab
+HALVARINE_LAB=$lab .venv/bin/python -m pytest python/tests -q -p no:cacheprovider
 
 echo "== The window program alone: no lab, tests or benchmarks, so none of their packages (build-window)"
 cmake -S . -B build-window -DCMAKE_BUILD_TYPE=Release -DHALVARINE_WERROR=ON -DHALVARINE_LAB=OFF -DHALVARINE_TESTS=OFF >/dev/null

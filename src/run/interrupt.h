@@ -7,6 +7,11 @@
 void InstallInterruptHandler();
 
 bool Interrupted();
+// The same note made by the program: a caller that sees Ctrl-C its own way
+// (Python's handler) stops the loops so. ClearInterrupt forgets the note, for
+// a process that goes on after an interrupted loop.
+void RequestInterrupt();
+void ClearInterrupt();
 
 // Back to the default action: the viewer, whose SDL makes Ctrl-C a quit only
 // while SIGINT has its default action.

@@ -10,6 +10,11 @@ constexpr std::int64_t STOP_CHECK_STEPS = 4096;
 SRunOutcome RunWorld(CWorld& world, Seed seed, std::int64_t maxFrames, CRunObserver* observer,
                     const std::atomic<bool>* stop, const std::vector<SThresholdChange>& changes) {
     world.Seed(seed);
+    return RunFrames(world, maxFrames, observer, stop, changes);
+}
+
+SRunOutcome RunFrames(CWorld& world, std::int64_t maxFrames, CRunObserver* observer, const std::atomic<bool>* stop,
+                      const std::vector<SThresholdChange>& changes) {
     SRunOutcome outcome;
     while (outcome.frames < maxFrames) {
         ++outcome.frames;

@@ -43,3 +43,7 @@ struct SRunOutcome {
 // pass of the frame whose step is the first to use them.
 SRunOutcome RunWorld(CWorld& world, Seed seed, std::int64_t maxFrames, CRunObserver* observer,
                     const std::atomic<bool>* stop = nullptr, const std::vector<SThresholdChange>& changes = {});
+// The same frames from the world as it stands, unseeded: frame 1's line
+// describes it now. RunWorld is Seed and then this.
+SRunOutcome RunFrames(CWorld& world, std::int64_t maxFrames, CRunObserver* observer,
+                      const std::atomic<bool>* stop = nullptr, const std::vector<SThresholdChange>& changes = {});

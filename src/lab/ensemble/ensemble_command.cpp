@@ -44,7 +44,7 @@ std::shared_ptr<SEnsembleCommandLine> AddEnsembleCommand(CLI::App& app) {
     return line;
 }
 
-int RunEnsembleCommand(const SEnsembleCommandLine& line) {
+SEnsembleOptions PlanEnsemble(const SEnsembleCommandLine& line) {
     const SWorldParams params = MakeParams(line.model);
     const std::optional<Seed> from = ParseStartSecond(line.from);
     if (!from)
@@ -61,6 +61,11 @@ int RunEnsembleCommand(const SEnsembleCommandLine& line) {
     plan.params = params;
     plan.metrics = line.metrics;
     plan.check = line.check;
+    return plan;
+}
+
+int RunEnsembleCommand(const SEnsembleCommandLine& line) {
+    const SEnsembleOptions plan = PlanEnsemble(line);
     // Inside an MPI job the other processes only run what the first hands out.
     if (MpiRank() != 0) {
         RunEnsemble(plan, [](int) {});
@@ -82,9 +87,9 @@ int RunEnsembleCommand(const SEnsembleCommandLine& line) {
         csv->Commit();
     }
     if (plot != nullptr) {
-        const std::string described = DescribeParams(params);
+        const std::string described = DescribeParams(plan.params);
         const std::string title = std::to_string(line.count) + " Halvarine runs started from " +
-                                  FormatUtcDate(*from) + " UTC" + (described.empty() ? "" : ", " + described);
+                                  FormatUtcDate(plan.from) + " UTC" + (described.empty() ? "" : ", " + described);
         WriteHistogramPlot(plot->Stream(), result.runs, title);
         plot->Commit();
     }

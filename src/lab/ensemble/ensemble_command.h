@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "lab/ensemble/ensemble.h"
 #include "run/command_line.h"
 #include "run/model_options.h"
 
@@ -26,3 +27,7 @@ std::shared_ptr<SEnsembleCommandLine> AddEnsembleCommand(CLI::App& app);
 // Returns the exit status (EXIT_INTERRUPTED after Ctrl-C, with the finished
 // runs written); throws CLabError on bad input or a failed write.
 int RunEnsembleCommand(const SEnsembleCommandLine& line);
+
+// The runs the command line names, checked as the command checks them: the
+// model, the first second and the count. Throws CLabError (usage).
+SEnsembleOptions PlanEnsemble(const SEnsembleCommandLine& line);

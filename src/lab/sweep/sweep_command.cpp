@@ -163,6 +163,27 @@ std::shared_ptr<SSweepCommandLine> AddSweepCommand(CLI::App& app) {
     return line;
 }
 
+SParallelResults<SRunFigures> RunSweepPlan(const SSweepPlan& plan, const SParallelPlan& parallel, bool check,
+                                           const std::function<void(std::int64_t, const SRunFigures&)>& deliver,
+                                           const std::function<void(std::int64_t)>& progress) {
+    const auto makeWorker = [&plan, check] {
+        auto world = std::make_shared<std::unique_ptr<CWorld>>();
+        auto point = std::make_shared<std::int64_t>(-1);
+        return [&plan, check, world, point](std::int64_t run, SRunFigures& out, const std::atomic<bool>& stop) {
+            // A worker keeps its world while its runs stay on one point.
+            if (*point != plan.PointOf(run)) {
+                *point = plan.PointOf(run);
+                *world = std::make_unique<CWorld>(plan.points[static_cast<std::size_t>(*point)]);
+                if (check) (*world)->SetCheckEveryStep(true);
+            }
+            const std::optional<SRunFigures> finished = RunSweepRun(**world, plan.SeedOf(run), plan.maxSteps, stop);
+            if (finished) out = *finished;
+            return finished.has_value();
+        };
+    };
+    return RunParallel<SRunFigures>(parallel, makeWorker, deliver, progress);
+}
+
 int RunSweepCommand(const SSweepCommandLine& line) {
     const SSweepPlan plan = MakePlan(line.text);
     const bool first = MpiRank() == 0;
@@ -198,21 +219,6 @@ int RunSweepCommand(const SSweepCommandLine& line) {
     parallel.first = static_cast<std::int64_t>(figures.size());
     parallel.count = plan.RunCount();
     parallel.jobs = line.jobs;
-    const auto makeWorker = [&plan, &line] {
-        auto world = std::make_shared<std::unique_ptr<CWorld>>();
-        auto point = std::make_shared<std::int64_t>(-1);
-        return [&plan, &line, world, point](std::int64_t run, SRunFigures& out, const std::atomic<bool>& stop) {
-            // A worker keeps its world while its runs stay on one point.
-            if (*point != plan.PointOf(run)) {
-                *point = plan.PointOf(run);
-                *world = std::make_unique<CWorld>(plan.points[static_cast<std::size_t>(*point)]);
-                if (line.check) (*world)->SetCheckEveryStep(true);
-            }
-            const std::optional<SRunFigures> finished = RunSweepRun(**world, plan.SeedOf(run), plan.maxSteps, stop);
-            if (finished) out = *finished;
-            return finished.has_value();
-        };
-    };
     CProgress progress(plan.RunCount(), true);
     const auto deliver = [&](std::int64_t run, const SRunFigures& f) {
         figures.push_back(f);
@@ -225,7 +231,7 @@ int RunSweepCommand(const SSweepCommandLine& line) {
         if (csv != nullptr) csv->Flush();
         if (first) progress.Update(parallel.first + done);
     };
-    const auto outcome = RunParallel<SRunFigures>(parallel, makeWorker, deliver, report);
+    const auto outcome = RunSweepPlan(plan, parallel, line.check, deliver, report);
     if (!first) return 0;
     progress.Finish();
     if (csv != nullptr) csv->Check();

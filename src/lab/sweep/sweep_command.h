@@ -4,10 +4,14 @@
 // per point and a plot at the end.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "lab/sweep/sweep_plan.h"
+#include "lab/sweep/sweep_run.h"
+#include "parallel/parallel.h"
 #include "run/command_line.h"
 
 struct SSweepCommandLine : SCommandLine {
@@ -27,6 +31,14 @@ std::shared_ptr<SSweepCommandLine> AddSweepCommand(CLI::App& app);
 // rows in the CSV); throws CLabError on bad input or a failed write. The
 // command line as typed is kept in the manifest for people to read.
 int RunSweepCommand(const SSweepCommandLine& line);
+
+// Runs the plan's runs parallel.first on, each worker keeping its world while
+// its runs stay on one point; deliver gets each run's figures in run order
+// (sweep_run.h), progress the runs done. check: every world recounts itself
+// after every step. Stops between runs after Ctrl-C (interrupt.h).
+SParallelResults<SRunFigures> RunSweepPlan(const SSweepPlan& plan, const SParallelPlan& parallel, bool check,
+                                           const std::function<void(std::int64_t, const SRunFigures&)>& deliver,
+                                           const std::function<void(std::int64_t)>& progress);
 
 // The manifest kept beside a sweep's CSV: FILE.csv -> FILE.csv.sweep.json.
 std::string ManifestPath(const std::string& csv);

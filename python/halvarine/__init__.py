@@ -1,0 +1,367 @@
+"""Schelling's segregation model on the Halvarine engine.
+
+A World is the engine's world, seeded and stepped as halvarine-lab runs it: the
+same draws, the same statistics lines, the same CSV rows and PNG bytes. Model
+options are the lab's, named with underscores; each is turned into the text the
+lab would read and checked by the lab's own code, so a bad value raises
+ValueError with the lab's message (docs/python.md).
+"""
+import io
+import numbers
+from collections import namedtuple
+
+import warnings
+
+from ._halvarine import CoreWorld as _CoreWorld
+from ._halvarine import __version__
+from ._halvarine import default_jobs as _default_jobs
+from ._halvarine import ensemble as _ensemble
+from ._halvarine import from_state as _from_state
+from ._halvarine import sweep as _sweep
+from ._halvarine import sweep_runs as _sweep_runs
+
+__all__ = ["World", "Replay", "replay", "ensemble", "sweep", "range", "__version__"]
+
+# replay's cap on frames when none is given.
+DEFAULT_MAX_STEPS = 100000
+
+
+def _is_number(value):
+    return isinstance(value, numbers.Real) and not isinstance(value, bool)
+
+
+def _is_whole(value):
+    return isinstance(value, numbers.Integral) and not isinstance(value, bool)
+
+
+def _number_text(name, value):
+    if isinstance(value, str):
+        return value
+    if _is_whole(value):
+        return str(int(value))
+    if _is_number(value):
+        return repr(float(value))
+    raise TypeError(f"{name}: expected a number, not {type(value).__name__}")
+
+
+def _pair_text(name, value, one, joiner):
+    """One value, or two (one per kind, or width and height) joined as the lab writes them."""
+    if isinstance(value, (tuple, list)):
+        if len(value) != 2:
+            raise TypeError(f"{name}: expected one value or two, not {len(value)}")
+        return joiner.join(one(name, v) for v in value)
+    return one(name, value)
+
+
+def _whole_text(name, value):
+    if isinstance(value, str):
+        return value
+    if _is_whole(value):
+        return str(int(value))
+    raise TypeError(f"{name}: expected a whole number, not {type(value).__name__}")
+
+
+def _word_text(name, value):
+    if isinstance(value, str):
+        return value
+    raise TypeError(f"{name}: expected a string, not {type(value).__name__}")
+
+
+def _option_texts(size, vacancy, share, threshold, neighbourhood, radius, rule, draws, noise):
+    """The options given, as the lab's texts; those left out keep the window's values."""
+    texts = {}
+    given = {
+        "size": (size, lambda n, v: _pair_text(n, v, _whole_text, "x")),
+        "vacancy": (vacancy, _number_text),
+        "share": (share, _number_text),
+        "threshold": (threshold, lambda n, v: _pair_text(n, v, _number_text, ",")),
+        "neighbourhood": (neighbourhood, _word_text),
+        "radius": (radius, _whole_text),
+        "rule": (rule, _word_text),
+        "draws": (draws, _word_text),
+        "noise": (noise, _number_text),
+    }
+    for name, (value, text) in given.items():
+        if value is not None:
+            texts[name] = text(name, value)
+    return texts
+
+
+def _read_table(text):
+    import pandas as pd
+
+    return pd.read_csv(io.StringIO(text))
+
+
+class World:
+    """One world of the engine, seeded with a start second (0 to 4294967295).
+
+    Every model option is a keyword named after the lab's option; left out, it
+    is the window's. threshold and size take one value or two (per kind; width
+    and height); any option also takes the lab's text ("40x30", "0.3,0.5").
+    """
+
+    __slots__ = ("_core",)
+
+    def __init__(self, seed, *, size=None, vacancy=None, share=None, threshold=None, neighbourhood=None,
+                 radius=None, wrap=False, rule=None, draws=None, noise=None):
+        if not _is_whole(seed):
+            raise TypeError(f"seed: expected a whole number, not {type(seed).__name__}")
+        if not isinstance(wrap, bool):
+            raise TypeError(f"wrap: expected True or False, not {type(wrap).__name__}")
+        texts = _option_texts(size, vacancy, share, threshold, neighbourhood, radius, rule, draws, noise)
+        self._core = _CoreWorld(int(seed), texts, wrap)
+
+    @classmethod
+    def _wrap(cls, core):
+        world = cls.__new__(cls)
+        world._core = core
+        return world
+
+    def __repr__(self):
+        options = self._core.options
+        return (f"<halvarine.World seed {self._core.seed}{' ' + options if options else ''}: "
+                f"step {self.steps}, {self.statistics_line()}>")
+
+    # The run.
+    def step(self, n=1):
+        """Makes up to n steps of the rule, fewer once nobody is unhappy; returns the moves made."""
+        if type(n) is not int:  # the common case first: a plain int needs no further look
+            if not _is_whole(n):
+                raise TypeError(f"step: expected a whole number of steps, not {type(n).__name__}")
+            n = int(n)
+        return self._core.step(n)
+
+    @property
+    def converged(self):
+        """True when nobody is unhappy: no step would move anyone."""
+        return self._core.converged
+
+    @property
+    def steps(self):
+        return self._core.steps
+
+    @property
+    def moves(self):
+        return self._core.moves
+
+    @property
+    def seed(self):
+        return self._core.seed
+
+    @property
+    def thresholds(self):
+        """The thresholds of kind 1 and kind 2 now."""
+        return self._core.thresholds
+
+    def set_threshold(self, threshold):
+        """New thresholds from the next step on, one for both kinds or two, as the viewer's change."""
+        self._core.set_threshold(_pair_text("threshold", threshold, _number_text, ","))
+
+    # What it looks like.
+    def statistics_line(self):
+        """The window's statistics line of the grid as it stands, without its newline."""
+        return self._core.statistics_line()
+
+    @property
+    def grid(self):
+        """The kinds, a read-only uint8 view (height, width) of the world's cells: 0 empty, 1 and 2 the kinds."""
+        return self._core.grid
+
+    def unhappy_mask(self):
+        """True where an agent is unhappy, a new bool array (height, width)."""
+        return self._core.unhappy_mask()
+
+    def likeness(self):
+        """Each agent's share of like neighbours, 0 on empty cells: a new float64 array (height, width)."""
+        return self._core.likeness()
+
+    def metrics(self):
+        """The lab's metrics of the grid as it stands, named as the CSV's columns."""
+        return self._core.metrics()
+
+    def to_png(self, path=None, cell=0):
+        """The picture replay --png draws of this grid, as PNG bytes; written to path too when given."""
+        if not _is_whole(cell):
+            raise TypeError(f"cell: expected a whole number of pixels, not {type(cell).__name__}")
+        data = self._core.png(int(cell))
+        if path is not None:
+            with open(path, "wb") as out:
+                out.write(data)
+        return data
+
+    def _repr_png_(self):
+        return self._core.png(0)
+
+    def run(self, max_steps=DEFAULT_MAX_STEPS, every=1, metrics=False):
+        """Runs frames from the world as it stands until nobody is unhappy or max_steps lines are made.
+
+        Returns the rows replay --csv [--metrics] writes, as a DataFrame; frame 1
+        is the world as it stood. On a new world they are replay's rows.
+        """
+        return self._run(max_steps, every, metrics)[0]
+
+    def _run(self, max_steps, every, metrics):
+        for name, value in (("max_steps", max_steps), ("every", every)):
+            if not _is_whole(value):
+                raise TypeError(f"{name}: expected a whole number, not {type(value).__name__}")
+        if not isinstance(metrics, bool):
+            raise TypeError(f"metrics: expected True or False, not {type(metrics).__name__}")
+        csv, lines, converged, frames = self._core.run(int(max_steps), int(every), metrics)
+        return _read_table(csv), csv, lines.splitlines(), converged, frames
+
+    # Copies: exact, the copy's future is the original's.
+    def copy(self):
+        return World._wrap(self._core.copy())
+
+    __copy__ = copy
+
+    def __deepcopy__(self, memo):
+        return self.copy()
+
+    def __reduce__(self):
+        return (_restore, self._core.state())
+
+
+def _restore(seed, options, wrap, changes, steps):
+    return World._wrap(_from_state(seed, options, wrap, changes, steps))
+
+
+Replay = namedtuple("Replay", "lines table csv converged frames world")
+Replay.__doc__ = """What halvarine-lab replay prints and writes: lines, the statistics lines on
+standard output; table, the --csv rows as a DataFrame and csv their text; converged, frames,
+and the world at the end."""
+
+
+def replay(seed, *, max_steps=DEFAULT_MAX_STEPS, every=1, metrics=False, **options):
+    """halvarine-lab replay --seed SEED [--max-steps N] [--every N] [--metrics] with the model options given."""
+    world = World(seed, **options)
+    table, csv, lines, converged, frames = world._run(max_steps, every, metrics)
+    return Replay(lines, table, csv, converged, frames, world)
+
+
+def _progress(progress, total, what):
+    """A callable that takes the runs done so far, and a closer: tqdm's bar, the caller's callable, or nothing."""
+    if progress is False or progress is None:
+        return None, lambda: None
+    if progress is True:
+        try:
+            from tqdm.auto import tqdm
+        except ImportError:
+            return None, lambda: None
+        bar = tqdm(total=total, desc=what, unit="run")
+        return (lambda done: bar.update(done - bar.n)), bar.close
+    if callable(progress):
+        return progress, lambda: None
+    raise TypeError(f"progress: expected True, False or a callable, not {type(progress).__name__}")
+
+
+def ensemble(start, count, jobs=None, *, max_steps=DEFAULT_MAX_STEPS, metrics=False, progress=True, wrap=False,
+             size=None, vacancy=None, share=None, threshold=None, neighbourhood=None, radius=None, rule=None,
+             draws=None, noise=None):
+    """halvarine-lab ensemble --from START --count COUNT [--jobs JOBS]: its --csv rows as a DataFrame.
+
+    start is a second (0 to 4294967295) or a UTC date "YYYY-MM-DD HH:MM:SS". jobs
+    defaults to the lab's worker threads. The runs go on the lab's threads with
+    the GIL released. progress: True for a tqdm bar, or a callable given the
+    runs done so far. Ctrl-C stops it between runs: the rows finished so far are
+    returned, with attrs["interrupted"] True, and a warning says so.
+    """
+    if isinstance(start, bool) or not isinstance(start, (numbers.Integral, str)):
+        raise TypeError(f"start: expected a second or a UTC date, not {type(start).__name__}")
+    if jobs is None:
+        jobs = _default_jobs
+    for name, value in (("count", count), ("jobs", jobs), ("max_steps", max_steps)):
+        if not _is_whole(value):
+            raise TypeError(f"{name}: expected a whole number, not {type(value).__name__}")
+    if not isinstance(metrics, bool) or not isinstance(wrap, bool):
+        raise TypeError("metrics, wrap: expected True or False")
+    texts = _option_texts(size, vacancy, share, threshold, neighbourhood, radius, rule, draws, noise)
+    update, close = _progress(progress, count, "ensemble")
+    try:
+        csv, interrupted, seconds = _ensemble(str(start), int(count), int(jobs), int(max_steps), metrics, texts,
+                                              wrap, update)
+    finally:
+        close()
+    table = _read_table(csv)
+    table.attrs["interrupted"] = interrupted
+    table.attrs["seconds"] = seconds
+    if interrupted:
+        warnings.warn(f"interrupted: {len(table)} of {count} runs finished", RuntimeWarning, stacklevel=2)
+    return table
+
+
+_Range = namedtuple("Range", "start stop step")
+
+
+def range(start, stop, step):  # noqa: A001 - the lab's word for from:to:step
+    """A sweep's range from start to stop (inclusive) by step: the lab's "from:to:step"."""
+    for name, value in (("start", start), ("stop", stop), ("step", step)):
+        if not _is_number(value):
+            raise TypeError(f"range {name}: expected a number, not {type(value).__name__}")
+    return _Range(start, stop, step)
+
+
+def _varying_text(name, value, one):
+    """A sweep's option: one value, a list of them, or a range, as the lab's text."""
+    if isinstance(value, _Range):
+        return ":".join(_number_text(name, v) for v in value)
+    if isinstance(value, list):
+        if not value:
+            raise ValueError(f"{name}: an empty list")
+        return ",".join(one(name, v) for v in value)
+    return one(name, value)
+
+
+def sweep(*, runs=1, seed=1, max_steps=DEFAULT_MAX_STEPS, jobs=None, progress=True, yes=False, wrap=False,
+          size=None, vacancy=None, share=None, threshold=None, neighbourhood=None, radius=None, rule=None,
+          draws=None, noise=None):
+    """halvarine-lab sweep: every combination of the options given as lists or ranges, runs times each.
+
+    Returns the rows of the sweep's --csv as a DataFrame, in run order. A list
+    is a Python list ([0.2, 0.3]); a range is hv.range(start, stop, step); a
+    per-kind threshold pair is a tuple, in a list too ([0.3, (0.3, 0.5)]); a size
+    is N or (W, H). The runs go on the lab's threads with the GIL released;
+    progress and Ctrl-C as in ensemble.
+    """
+    if jobs is None:
+        jobs = _default_jobs
+    for name, value in (("runs", runs), ("seed", seed), ("max_steps", max_steps), ("jobs", jobs)):
+        if not _is_whole(value):
+            raise TypeError(f"{name}: expected a whole number, not {type(value).__name__}")
+    for name, value in (("yes", yes), ("wrap", wrap)):
+        if not isinstance(value, bool):
+            raise TypeError(f"{name}: expected True or False, not {type(value).__name__}")
+    pair = {
+        "size": lambda n, v: _pair_text(n, v, _whole_text, "x"),
+        "threshold": lambda n, v: _pair_text(n, v, _number_text, "/"),
+    }
+    texts = {}
+    for name, value in (("size", size), ("vacancy", vacancy), ("share", share), ("threshold", threshold),
+                        ("neighbourhood", neighbourhood), ("radius", radius), ("rule", rule), ("draws", draws),
+                        ("noise", noise)):
+        if value is None:
+            continue
+        if name in pair:
+            one = pair[name]
+        elif name == "radius":
+            one = _whole_text
+        elif name in ("neighbourhood", "rule", "draws"):
+            one = _word_text
+        else:
+            one = _number_text
+        texts[name] = _varying_text(name, value, one)
+    # Seeds beyond the lab's range are refused by its own check, whatever their size.
+    seed = int(seed) if 0 <= seed <= 2**32 else -1
+    total = _sweep_runs(texts, wrap, int(runs), seed, int(max_steps), yes) if progress is True else None
+    update, close = _progress(progress, total, "sweep")
+    try:
+        csv, interrupted, seconds = _sweep(texts, wrap, int(runs), seed, int(max_steps), int(jobs), yes, update)
+    finally:
+        close()
+    table = _read_table(csv)
+    table.attrs["interrupted"] = interrupted
+    table.attrs["seconds"] = seconds
+    if interrupted:
+        warnings.warn(f"interrupted: {len(table)} runs finished", RuntimeWarning, stacklevel=2)
+    return table

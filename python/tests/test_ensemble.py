@@ -1,0 +1,91 @@
+"""hv.ensemble against halvarine-lab ensemble --csv: the same rows, on any
+number of threads, and a clean stop on Ctrl-C."""
+import pandas as pd
+import pytest
+
+import halvarine as hv
+from conftest import lab_options
+
+
+def lab_table(lab, tmp_path, start, count, options, *extra):
+    csv = tmp_path / "ensemble.csv"
+    lab("ensemble", "--from", start, "--count", count, *lab_options(options), "--csv", csv, *extra)
+    return pd.read_csv(csv)
+
+
+@pytest.mark.parametrize("start, count, jobs, metrics, options", [
+    (1714564800, 40, 2, False, {}),
+    ("2024-05-01 12:00:00", 25, 1, True, {}),
+    (7, 12, 3, True, {"size": 30, "rule": "random", "wrap": True, "threshold": (0.3, 0.5)}),
+    (4294967290, 6, 2, False, {"size": 20, "rule": "swap", "vacancy": 0.05, "noise": 0.02}),
+])
+def test_rows_are_the_labs(lab, tmp_path, start, count, jobs, metrics, options):
+    extra = ["--metrics"] if metrics else []
+    expected = lab_table(lab, tmp_path, start, count, options, *extra)
+    table = hv.ensemble(start, count, jobs, metrics=metrics, progress=False, **options)
+    pd.testing.assert_frame_equal(table, expected, check_exact=True)
+    assert table.attrs["interrupted"] is False
+
+
+def test_capped_runs(lab, tmp_path):
+    expected = lab_table(lab, tmp_path, 100, 10, {}, "--max-steps", 50)
+    table = hv.ensemble(100, 10, max_steps=50, progress=False)
+    pd.testing.assert_frame_equal(table, expected, check_exact=True)
+    assert (table["converged"] == 0).all() and (table["frames"] == 50).all()
+
+
+def test_progress_counts_up_to_the_runs():
+    seen = []
+    hv.ensemble(1, 300, 2, progress=seen.append)
+    assert seen and seen == sorted(seen) and seen[-1] == 300
+
+
+def test_ctrl_c_returns_the_finished_rows(lab, tmp_path):
+    def interrupt(done):
+        raise KeyboardInterrupt
+
+    with pytest.warns(RuntimeWarning, match="interrupted"):
+        table = hv.ensemble(1714564800, 20000, 2, progress=interrupt)
+    assert table.attrs["interrupted"] is True
+    assert 0 < len(table) < 20000
+    # The rows finished are whole rows, each as the lab makes it.
+    expected = lab_table(lab, tmp_path, 1714564800, int(table["second"].max()) - 1714564800 + 1, {})
+    pd.testing.assert_frame_equal(table, expected[expected["second"].isin(table["second"])].reset_index(drop=True),
+                                  check_exact=True)
+    # And the next ensemble runs whole.
+    assert len(hv.ensemble(1, 50, progress=False)) == 50
+
+
+def test_an_error_in_progress_is_raised_after_the_runs_stop():
+    def broken(done):
+        raise ZeroDivisionError("progress broke")
+
+    with pytest.raises(ZeroDivisionError, match="progress broke"):
+        hv.ensemble(1, 5000, 2, progress=broken)
+    assert len(hv.ensemble(1, 50, progress=False)) == 50
+
+
+@pytest.mark.parametrize("start, count, options", [
+    (4294967290, 10, {}),
+    ("2024-02-30 00:00:00", 5, {}),
+    (1, 5, {"vacancy": 1.5}),
+    (1, 5, {"rule": "fast"}),
+])
+def test_bad_input_raises_the_labs_message(lab, start, count, options):
+    done = lab("ensemble", "--from", start, "--count", count, *lab_options(options), check=False)
+    assert done.returncode == 2
+    with pytest.raises(ValueError) as raised:
+        hv.ensemble(start, count, progress=False, **options)
+    assert str(raised.value) == done.stderr.strip().removeprefix("halvarine-lab: ")
+
+
+@pytest.mark.parametrize("call, error", [
+    (lambda: hv.ensemble(1.5, 3), TypeError),
+    (lambda: hv.ensemble(1, "3"), TypeError),
+    (lambda: hv.ensemble(1, 3, jobs=0), ValueError),
+    (lambda: hv.ensemble(1, 0), ValueError),
+    (lambda: hv.ensemble(1, 3, progress="yes"), TypeError),
+])
+def test_wrong_types_and_values_raise(call, error):
+    with pytest.raises(error):
+        call()

@@ -1,0 +1,310 @@
+"""A World against halvarine-lab replay: its lines, tables, pictures and
+messages are the lab's, at the window's settings and on general models."""
+import _thread
+import copy
+import pathlib
+import pickle
+import re
+import threading
+
+import numpy as np
+import pandas as pd
+import pytest
+from PIL import Image
+
+import halvarine as hv
+from conftest import ROOT, lab_options
+
+WINDOW_SEEDS = [1714564800, 0, 4294967295]
+# General models: every rule, both neighbourhoods, wrapping, two thresholds,
+# indexed draws and noise.
+MODELS = [
+    {},
+    {"size": 30, "rule": "random"},
+    {"size": (25, 18), "neighbourhood": "von-neumann", "radius": 2, "wrap": True, "draws": "indexed"},
+    {"size": 20, "threshold": (0.3, 0.6), "share": 0.6, "rule": "satisfying", "vacancy": 0.2},
+    {"size": 24, "rule": "sequential", "threshold": 0.45},
+    {"size": 22, "rule": "nearest", "wrap": True},
+    {"size": 26, "rule": "swap", "noise": 0.05, "vacancy": 0.05},
+    {"size": 30, "rule": "window", "draws": "indexed", "noise": 0.01, "radius": 2},
+]
+MODEL_IDS = ["window", "random", "von-neumann-wrap", "satisfying-two", "sequential", "nearest", "swap-noise",
+             "indexed-noise"]
+
+
+def lab_lines(lab, seed, frames, options, *extra):
+    out = lab("replay", "--seed", seed, "--max-steps", frames, *lab_options(options), *extra).stdout
+    return out.splitlines()
+
+
+def world_lines(world, frames):
+    """The lines of frames, as the run makes them: each line, then a step unless nobody is unhappy."""
+    lines = []
+    for _ in range(frames):
+        lines.append(world.statistics_line())
+        if world.converged:
+            break
+        world.step()
+    return lines
+
+
+def kinds_in_picture(png_path, world):
+    """The kind each cell's square shows in a replay's PNG, through the colours of the world's own picture."""
+    theirs = np.asarray(Image.open(png_path).convert("RGB"))
+    pitch = theirs.shape[0] // world.grid.shape[0]
+    centres = theirs[pitch // 2::pitch, pitch // 2::pitch]
+    colours = {}
+    for kind in (0, 1, 2):
+        seen = {tuple(c) for c in centres[world.grid == kind]}
+        assert len(seen) <= 1, f"kind {kind} drawn in {len(seen)} colours"
+        colours.update({c: kind for c in seen})
+    return np.vectorize(lambda *rgb: colours.get(rgb, -1))(centres[..., 0], centres[..., 1], centres[..., 2])
+
+
+@pytest.mark.parametrize("seed", WINDOW_SEEDS)
+def test_window_lines_are_the_labs(lab, seed):
+    world = hv.World(seed)
+    assert world_lines(world, 300) == lab_lines(lab, seed, 300, {})
+
+
+@pytest.mark.parametrize("options", MODELS, ids=MODEL_IDS)
+def test_model_lines_and_grid_are_the_labs(lab, tmp_path, options):
+    seed = 1714564800
+    for frames in (1, 7, 40):
+        world = hv.World(seed, **options)
+        assert world_lines(world, frames) == lab_lines(lab, seed, frames, options), frames
+        # The grid after those frames' steps: the replay's picture shows the same kinds.
+        png = tmp_path / f"{frames}.png"
+        lab("replay", "--seed", seed, "--max-steps", frames, *lab_options(options), "--png", png)
+        if world.steps > 0:
+            assert np.array_equal(kinds_in_picture(png, world), world.grid)
+            assert world.to_png() == png.read_bytes()
+
+
+def test_statistics_line_text():
+    line = hv.World(1714564800).statistics_line()
+    assert re.fullmatch(r"likeness: \d+\.\d{6}% unhappy: \d+\.\d{6}%", line)
+
+
+@pytest.mark.parametrize("options, frames, every, metrics", [
+    ({}, 400, 1, False),
+    ({}, 400, 9, True),
+    ({"size": 20, "rule": "random", "vacancy": 0.2}, 100000, 3, True),
+    ({"size": 18, "threshold": (0.2, 0.5), "wrap": True, "rule": "nearest"}, 100000, 1, False),
+])
+def test_run_table_is_the_labs_csv(lab, tmp_path, options, frames, every, metrics):
+    seed = 1714564800
+    csv = tmp_path / "run.csv"
+    extra = ["--every", every, "--csv", csv] + (["--metrics"] if metrics else [])
+    lines = lab_lines(lab, seed, frames, options, *extra)
+    result = hv.replay(seed, max_steps=frames, every=every, metrics=metrics, **options)
+    assert result.csv == csv.read_text()
+    pd.testing.assert_frame_equal(result.table, pd.read_csv(csv), check_exact=True)
+    assert result.lines == lines
+    assert result.frames == len(result.table) if every == 1 else result.frames >= len(result.table)
+    table = hv.World(seed, **options).run(max_steps=frames, every=every, metrics=metrics)
+    pd.testing.assert_frame_equal(table, result.table, check_exact=True)
+
+
+def test_converged_run_and_its_picture(lab, tmp_path):
+    options = {"size": 16, "rule": "random", "vacancy": 0.25}
+    png = tmp_path / "end.png"
+    lab("replay", "--seed", 3, *lab_options(options), "--png", png)
+    world = hv.World(3, **options)
+    moves = world.step(100000)
+    assert world.converged and world.moves == moves > 0
+    assert world.step() == 0 and world.step(5) == 0
+    assert not world.unhappy_mask().any()
+    assert world.to_png() == png.read_bytes()
+    assert world._repr_png_() == png.read_bytes()
+    assert world.to_png(tmp_path / "mine.png") == (tmp_path / "mine.png").read_bytes()
+
+
+def test_threshold_change_is_the_labs_change(lab):
+    seed = 1714564800
+    world = hv.World(seed)
+    lines = world_lines(world, 19)
+    world.set_threshold((0.5, 0.4))
+    assert world.thresholds == (0.5, 0.4)
+    lines += world_lines(world, 31)
+    assert lines == lab_lines(lab, seed, 50, {}, "--change", "20:0.5,0.4")
+
+
+def test_unhappy_mask_likeness_and_metrics_agree_with_the_line():
+    world = hv.World(1714564800, size=30, threshold=0.4)
+    world.step(25)
+    grid, mask, likeness = world.grid, world.unhappy_mask(), world.likeness()
+    agents = np.count_nonzero(grid)
+    assert not mask[grid == 0].any() and (likeness[grid == 0] == 0).all()
+    assert (likeness[mask] < 0.4).all() and (likeness[(grid != 0) & ~mask] >= 0.4).all()
+    m = world.metrics()
+    assert m["steps"] == world.steps == 25 and m["moves"] == world.moves
+    assert m["unhappy_percent"] == pytest.approx(100 * mask.sum() / agents)
+    assert m["likeness_percent"] == pytest.approx(100 * likeness[grid != 0].mean())
+    assert world.statistics_line() == f"likeness: {m['likeness_percent']:f}% unhappy: {m['unhappy_percent']:f}%"
+
+
+@pytest.mark.parametrize("make_twin", [
+    lambda w: w.copy(),
+    copy.copy,
+    copy.deepcopy,
+    lambda w: pickle.loads(pickle.dumps(w)),
+], ids=["copy", "copy.copy", "deepcopy", "pickle"])
+@pytest.mark.parametrize("options", [{}, {"size": 30, "rule": "sequential", "noise": 0.02}], ids=["window", "general"])
+def test_copies_have_the_same_future(make_twin, options):
+    world = hv.World(1714564800, **options)
+    world.step(30)
+    world.set_threshold(0.45)
+    world.step(12)
+    twin = make_twin(world)
+    assert (twin.steps, twin.moves, twin.thresholds) == (world.steps, world.moves, world.thresholds)
+    assert np.array_equal(twin.grid, world.grid)
+    assert world_lines(twin, 60) == world_lines(world, 60)
+    assert np.array_equal(twin.grid, world.grid) and twin.moves == world.moves
+    # Independent from then on.
+    before = twin.grid.copy()
+    world.step(50)
+    assert np.array_equal(twin.grid, before)
+
+
+def test_pickle_of_a_converged_world():
+    world = hv.World(3, size=16, rule="random", vacancy=0.25)
+    world.step(100000)
+    again = pickle.loads(pickle.dumps(world))
+    assert again.converged and again.steps == world.steps and np.array_equal(again.grid, world.grid)
+
+
+def test_grid_is_a_read_only_view_that_follows_the_steps():
+    world = hv.World(1714564800, size=(30, 20))
+    grid = world.grid
+    assert grid.shape == (20, 30) and grid.dtype == np.uint8
+    assert set(np.unique(grid)) == {0, 1, 2}
+    assert np.count_nonzero(grid == 0) == 60
+    before = grid.copy()
+    world.step(200)
+    assert not np.array_equal(grid, before)
+    assert np.array_equal(grid, world.grid) and np.shares_memory(grid, world.grid)
+    assert not grid.flags.writeable and not grid.flags.owndata
+    with pytest.raises(ValueError):
+        grid[0, 0] = 1
+    # The view keeps its world alive.
+    orphan = hv.World(5).grid
+    del world
+    assert np.count_nonzero(orphan) == 1440
+
+
+def lab_message(lab, args):
+    done = lab("replay", "--seed", 1, *args, check=False)
+    assert done.returncode == 2
+    return done.stderr.strip().removeprefix("halvarine-lab: ")
+
+
+@pytest.mark.parametrize("options", [
+    {"vacancy": 2}, {"vacancy": 0}, {"share": 1.5}, {"size": 3}, {"size": "x"}, {"size": (40, 10001)},
+    {"threshold": (0.3, 2)}, {"threshold": float("nan")}, {"neighbourhood": "hex"}, {"radius": 9},
+    {"rule": "fast"}, {"draws": "sometimes"}, {"noise": -0.1}, {"size": 4, "radius": 3}, {"size": 4, "share": 0.02, "vacancy": 0.3},
+])
+def test_bad_options_raise_the_labs_message(lab, options):
+    with pytest.raises(ValueError) as raised:
+        hv.World(1, **options)
+    assert str(raised.value) == lab_message(lab, lab_options(options))
+
+
+def test_bad_threshold_change_raises_the_labs_message(lab):
+    world = hv.World(1)
+    with pytest.raises(ValueError) as raised:
+        world.set_threshold(1.5)
+    assert str(raised.value) == lab_message(lab, ["--threshold", "1.5"])
+    assert world.thresholds == (0.3, 0.3)
+
+
+@pytest.mark.parametrize("call, error", [
+    (lambda: hv.World("1"), TypeError),
+    (lambda: hv.World(1.0), TypeError),
+    (lambda: hv.World(-1), ValueError),
+    (lambda: hv.World(2**32), ValueError),
+    (lambda: hv.World(2**80), ValueError),
+    (lambda: hv.World(1, vacancy=[0.1]), TypeError),
+    (lambda: hv.World(1, radius=1.5), TypeError),
+    (lambda: hv.World(1, size=(1, 2, 3)), TypeError),
+    (lambda: hv.World(1, rule=3), TypeError),
+    (lambda: hv.World(1, wrap=1), TypeError),
+    (lambda: hv.World(1, colour="red"), TypeError),
+    (lambda: hv.World(1).step("a"), TypeError),
+    (lambda: hv.World(1).step(True), TypeError),
+    (lambda: hv.World(1).step(-1), ValueError),
+    (lambda: hv.World(1).step(2**70), (ValueError, OverflowError, TypeError)),
+    (lambda: hv.World(1).set_threshold(None), TypeError),
+    (lambda: hv.World(1).run(max_steps=0), ValueError),
+    (lambda: hv.World(1).run(every=0.5), TypeError),
+    (lambda: hv.World(1).to_png(cell=1000), ValueError),
+])
+def test_wrong_types_and_values_raise(call, error):
+    with pytest.raises(error):
+        call()
+
+
+def test_two_threads_step_two_worlds():
+    def future(world):
+        world.step(3000)
+        return world.statistics_line(), world.grid.copy(), world.moves
+
+    alone = [future(hv.World(seed, size=60)) for seed in (11, 12)]
+    worlds = [hv.World(seed, size=60) for seed in (11, 12)]
+    results = [None, None]
+    threads = [threading.Thread(target=lambda i=i: results.__setitem__(i, future(worlds[i]))) for i in (0, 1)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    for (line, grid, moves), (line2, grid2, moves2) in zip(alone, results):
+        assert line == line2 and moves == moves2 and np.array_equal(grid, grid2)
+
+
+def test_one_world_from_two_threads_is_refused_not_raced():
+    world = hv.World(7, size=300, rule="random")
+    twin = world.copy()
+    refused = []
+
+    def step():
+        try:
+            world.step(20)
+        except ValueError as e:
+            refused.append(str(e))
+
+    threads = [threading.Thread(target=step) for _ in range(2)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    assert all("busy" in r for r in refused)
+    twin.step(20 * (2 - len(refused)))
+    assert np.array_equal(world.grid, twin.grid) and world.steps == twin.steps
+
+
+def test_version_is_the_programs():
+    text = (ROOT / "CMakeLists.txt").read_text()
+    assert hv.__version__ == re.search(r"project\(halvarine VERSION ([0-9.]+)", text).group(1)
+
+
+@pytest.mark.parametrize("call", [
+    lambda world, steps: world.step(steps),
+    lambda world, steps: world.run(max_steps=steps, every=steps),
+], ids=["step", "run"])
+def test_ctrl_c_stops_a_long_step_after_a_whole_step(call):
+    # Steps enough for some seconds: stopped early, the world has made fewer.
+    steps = 100_000_000
+    world = hv.World(9, size=40, threshold=0.9, noise=0.5)
+    timer = threading.Timer(0.2, _thread.interrupt_main)
+    timer.start()
+    try:
+        with pytest.raises(KeyboardInterrupt):
+            call(world, steps)
+    finally:
+        timer.cancel()
+    assert 0 < world.steps < steps and not world.converged
+    # Stopped between steps: the world is the one its steps make.
+    again = hv.World(9, size=40, threshold=0.9, noise=0.5)
+    again.step(world.steps)
+    assert np.array_equal(again.grid, world.grid) and again.moves == world.moves
+    assert again.statistics_line() == world.statistics_line()
