@@ -1,5 +1,5 @@
-// A world's steps: the three rules, the two ways of drawing cells and agents,
-// the early fetches that hide a large world's cache misses, and the move that
+// A world's steps: every rule and noise, the two ways of drawing cells and
+// agents, the early fetches that hide a large world's cache misses, and the move that
 // keeps every count, verdict and list up to date. One translation unit, so
 // that the compiler sees every hot loop whole and inlines it into Step.
 #include "engine/world.h"
