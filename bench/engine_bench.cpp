@@ -90,7 +90,7 @@ SWorldParams KindsWorld(int kinds) {
 }
 
 void BM_KindsAttempts1000(benchmark::State& state) { Attempts(state, KindsWorld(static_cast<int>(state.range(0)))); }
-BENCHMARK(BM_KindsAttempts1000)->Arg(3)->Arg(4)->Arg(8);
+BENCHMARK(BM_KindsAttempts1000)->DenseRange(3, 8);
 
 // Two kinds, each agent's threshold its own, uniform from 0.2 to 0.4.
 SWorldParams OwnThresholds() {
@@ -247,10 +247,11 @@ void BM_WorldBytesPerCell1000(benchmark::State& state) {
 BENCHMARK(BM_WorldBytesPerCell1000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // What a 1000 x 1000 world of another variant holds once seeded and stepped a
-// million attempts (its buffers then near their largest): /8 eight kinds, /2
-// two kinds with thresholds of their own. The figure is bytes_per_cell.
+// million attempts (its buffers then near their largest): /K K kinds, /2 two
+// kinds with thresholds of their own. The figure is bytes_per_cell.
 void BM_VariantBytesPerCell1000(benchmark::State& state) {
-    const SWorldParams params = state.range(0) == 8 ? KindsWorld(8) : OwnThresholds();
+    const int kinds = static_cast<int>(state.range(0));
+    const SWorldParams params = kinds == 2 ? OwnThresholds() : KindsWorld(kinds);
     double bytes = 0.0;
     for (auto _ : state) {
         CWorld world(params);
@@ -260,6 +261,6 @@ void BM_VariantBytesPerCell1000(benchmark::State& state) {
     }
     state.counters["bytes_per_cell"] = bytes / (static_cast<double>(BIG_SIDE) * BIG_SIDE);
 }
-BENCHMARK(BM_VariantBytesPerCell1000)->Arg(8)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VariantBytesPerCell1000)->Arg(3)->Arg(4)->Arg(5)->Arg(8)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -39,6 +39,8 @@ constexpr RatioBudget RATIO_BUDGETS[] = {
     {"BM_EvaluateAgents/1", "BM_PlainEvaluation/1", "evaluation / plain, one grid", 0.0},
     {"BM_KindsAttempts1000/8", "BM_IndexedAttempts1000", "8 kinds / 2 kinds, 1000x1000 attempts", 2.0},
     {"BM_KindsAttempts1000/3", "BM_IndexedAttempts1000", "3 kinds / 2 kinds, 1000x1000 attempts", 2.0},
+    {"BM_KindsAttempts1000/4", "BM_IndexedAttempts1000", "4 kinds / 2 kinds, 1000x1000 attempts", 2.0},
+    {"BM_KindsAttempts1000/5", "BM_IndexedAttempts1000", "5 kinds / 2 kinds, 1000x1000 attempts", 2.0},
     {"BM_OwnThresholdAttempts1000", "BM_IndexedAttempts1000", "own thresholds / 2 kinds, attempts", 0.0},
 };
 

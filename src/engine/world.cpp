@@ -55,6 +55,10 @@ CWorld::CWorld(const SWorldParams& params)
       neighbours_(params.NeighbourCount()),
       kinds_(params.kinds),
       general_(params.kinds > 2 || params.PerAgentThresholds()),
+      packed_(general_ && params.NeighbourCount() < 1 << (16 / params.kinds)),
+      packBits_(16 / params.kinds),
+      packMask_((std::uint32_t{1} << packBits_) - 1),
+      packSum_(0),
       perAgent_(params.PerAgentThresholds()),
       monotone_(std::all_of(params.maxLikeness, params.maxLikeness + params.kinds, [](double m) { return m >= 1.0; })),
       windowSum_(params.IsWindowModel()),
@@ -78,8 +82,18 @@ CWorld::CWorld(const SWorldParams& params)
             offsets_.emplace_back(dx, dy);
             interiorOffsets_.push_back(dy * width_ + dx);
         }
-    if (general_) kindCounts_.assign(cells * static_cast<std::size_t>(kinds_), 0);
-    if (perAgent_) agentThreshold_.assign(cells, 0.0);
+    for (int k = 0; k < kinds_; ++k) packSum_ |= PackUnit(k + 1);
+    if (general_ && !packed_) {
+        const std::size_t bytes = cells * static_cast<std::size_t>(kinds_);
+        kindCounts_.reserve(bytes);
+        if (prefetch_) AdviseHugePages(kindCounts_.data(), bytes);
+        kindCounts_.assign(bytes, 0);
+    }
+    if (perAgent_) {
+        agentThreshold_.reserve(cells);
+        if (prefetch_) AdviseHugePages(agentThreshold_.data(), cells * sizeof(double));
+        agentThreshold_.assign(cells, 0.0);
+    }
     BuildTables();
 }
 
@@ -184,7 +198,8 @@ void CWorld::Seed(std::uint32_t seed) {
 void CWorld::DrawThresholds() {
     std::vector<std::uint8_t> kinds(cells_.size());
     for (std::size_t i = 0; i < cells_.size(); ++i) kinds[i] = cells_[i].kind;
-    agentThreshold_ = DrawAgentThresholds(params_, kinds, random_);
+    const std::vector<double> drawn = DrawAgentThresholds(params_, kinds, random_);
+    std::copy(drawn.begin(), drawn.end(), agentThreshold_.begin());
 }
 
 // Kind 1 first, then kind 2, each on a cell drawn until it is empty. One
@@ -242,7 +257,23 @@ void CWorld::Rebuild() {
 }
 
 void CWorld::Recount() {
-    if (general_) {
+    if (packed_ && kinds_ > 2) {
+        // Each agent adds itself to its neighbours' field of its kind.
+        for (SCell& c : cells_) c.count[0] = c.count[1] = 0;
+        for (int y = 0; y < height_; ++y)
+            for (int x = 0; x < width_; ++x) {
+                const int kind = cells_[Index(x, y)].kind;
+                if (kind == 0) continue;
+                const std::uint32_t unit = PackUnit(kind);
+                ForNeighbours(x, y, [&](int n) {
+                    SCell& c = cells_[static_cast<std::size_t>(n)];
+                    SetPacked(c, Packed(c) + unit);
+                });
+            }
+        return;
+    }
+    // Two kinds packed are laid out as two kinds are: counted below.
+    if (general_ && !packed_) {
         // Each agent adds itself to its neighbours' counts of its kind; then
         // each agent's like and unlike neighbours are read from its own.
         std::fill(kindCounts_.begin(), kindCounts_.end(), std::uint8_t{0});
@@ -358,8 +389,8 @@ std::size_t CWorld::MemoryBytes() const {
 void CWorld::CountsAt(int x, int y, int& same, int& other) const {
     const int i = static_cast<int>(Index(x, y));
     const SCell& c = cells_[static_cast<std::size_t>(i)];
-    if (general_ && c.kind == 0) {
-        same = KindCounts(i)[0];
+    if (packed_ || (general_ && c.kind == 0)) {
+        same = AroundOfKind(i, c.kind == 0 ? 1 : c.kind);
         other = Occupied(i) - same;
     } else if (general_ || c.kind != 2) {
         same = c.count[0];
@@ -378,7 +409,7 @@ double CWorld::ThresholdAt(int x, int y) const {
 
 double CWorld::LikenessAt(int x, int y) const {
     const SCell& c = At(x, y);
-    return c.kind == 0 ? 0.0 : likeness_[c.kind - 1][static_cast<std::size_t>(TableIndex(c))];
+    return c.kind == 0 ? 0.0 : likeness_[c.kind - 1][static_cast<std::size_t>(TableIndexAt(static_cast<int>(Index(x, y))))];
 }
 
 SStatistics CWorld::Statistics() const {
@@ -394,8 +425,10 @@ SStatistics CWorld::Statistics() const {
         s.likenessSum = sum;
     } else {
         double sum = 0.0;
-        for (const SCell& c : cells_)
-            if (c.kind != 0) sum += likeness_[c.kind - 1][static_cast<std::size_t>(TableIndex(c))];
+        for (std::size_t i = 0; i < cells_.size(); ++i) {
+            const SCell& c = cells_[i];
+            if (c.kind != 0) sum += likeness_[c.kind - 1][static_cast<std::size_t>(TableIndexAt(static_cast<int>(i)))];
+        }
         s.likenessSum = sum;
     }
     return s;

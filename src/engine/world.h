@@ -19,10 +19,12 @@
 // bytes a cell.
 struct SCell {
     std::uint8_t kind;  // 0 empty, else the agent's kind (1 to the model's kinds)
-    // Two kinds, each agent's threshold its kind's: neighbours of kind 1 and of
-    // kind 2. Otherwise (more kinds, or a threshold per agent): the agent's
-    // like and unlike neighbours, 0 and 0 in an empty cell; the world keeps
-    // every cell's count of each kind beside the cells.
+    // Two kinds: neighbours of kind 1 and of kind 2. More kinds, or a
+    // threshold per agent, where each kind's count fits in 16 / kinds bits:
+    // count[0] + 256 count[1] holds them all, kind 1's in the lowest bits
+    // (with two kinds the same two bytes). Otherwise: the agent's like and
+    // unlike neighbours, 0 and 0 in an empty cell, and the world keeps every
+    // cell's count of each kind beside the cells.
     std::uint8_t count[2];
     std::uint8_t content;   // 0: an agent that is unhappy here; 1: a content agent or an empty cell
     std::int32_t slot;      // place in the empty list (empty cell) or the unhappy list (unhappy agent), else -1
@@ -137,12 +139,38 @@ private:
     int TableIndex(int same, int other, int kind) const {
         return kind == 1 || general_ ? same * (neighbours_ + 1) + other : other * (neighbours_ + 1) + same;
     }
-    // Neighbours of each kind around cell i, counted beside the cells (a
-    // general world only).
+    // The table place of the agent in cell i, whatever the layout of its counts.
+    int TableIndexAt(int i) const {
+        const SCell& c = cells_[static_cast<std::size_t>(i)];
+        if (!packed_) return TableIndex(c);
+        const int same = AroundOfKind(i, c.kind);
+        return TableIndex(same, Occupied(i) - same, c.kind);
+    }
+    // A general world's neighbours of each kind around cell i, counted beside
+    // the cells (unpacked only).
     const std::uint8_t* KindCounts(int i) const {
         return &kindCounts_[static_cast<std::size_t>(i) * static_cast<std::size_t>(kinds_)];
     }
+    // The counts of each kind packed into a cell's two count bytes.
+    static std::uint32_t Packed(const SCell& c) { return c.count[0] | std::uint32_t{c.count[1]} << 8; }
+    static void SetPacked(SCell& c, std::uint32_t packed) {
+        c.count[0] = static_cast<std::uint8_t>(packed & 0xFF);
+        c.count[1] = static_cast<std::uint8_t>(packed >> 8 & 0xFF);
+    }
+    // What one neighbour of `kind` adds to a packed count.
+    std::uint32_t PackUnit(int kind) const { return std::uint32_t{1} << (packBits_ * (kind - 1)); }
+    // A general world's neighbours of `kind` around cell i, and its occupied
+    // neighbours (the packed fields summed at once by one multiplication:
+    // no field can carry, since all of them together hold at most the
+    // neighbourhood's size).
+    int AroundOfKind(int i, int kind) const {
+        if (packed_) return static_cast<int>(Packed(cells_[static_cast<std::size_t>(i)]) >> (packBits_ * (kind - 1)) & packMask_);
+        return KindCounts(i)[kind - 1];
+    }
     int Occupied(int i) const {
+        if (packed_)
+            return static_cast<int>((Packed(cells_[static_cast<std::size_t>(i)]) * packSum_) >> (packBits_ * (kinds_ - 1)) &
+                                    packMask_);
         const std::uint8_t* counts = KindCounts(i);
         int occupied = 0;
         for (int k = 0; k < kinds_; ++k) occupied += counts[k];
@@ -160,11 +188,17 @@ private:
         const SCell& c = cells_[static_cast<std::size_t>(i)];
         if (c.kind == 0) return 1;
         if (!general_) return content_[c.kind - 1][static_cast<std::size_t>(TableIndex(c))];
+        if (packed_) {
+            const int same = AroundOfKind(i, c.kind);
+            return Wants(c.kind, same, Occupied(i) - same, i) ? 1 : 0;
+        }
         return Wants(c.kind, c.count[0], c.count[1], i) ? 1 : 0;
     }
     void DrawThresholds();
     template <int N>
     void MoveGeneral(int mover, int destination);
+    template <int N>
+    void MovePacked(int mover, int destination);
     void MoveInGeneralWorld(int mover, int destination);
     void PrefetchCountsAround(int i) const;
 
@@ -238,6 +272,13 @@ private:
     // kept beside the cells and every verdict is judged by Judge, not read
     // from the verdicts table.
     bool general_;
+    // A general world whose counts of each kind fit in the cells: packBits_
+    // bits a kind (16 / kinds), packMask_ one field's bits, packSum_ one in
+    // the lowest bit of every field.
+    bool packed_;
+    int packBits_;
+    std::uint32_t packMask_;
+    std::uint32_t packSum_;
     bool perAgent_;  // every agent judged by its own threshold
     // No kind wants a most: moving away from a like neighbour never makes an
     // agent content, which lets the nearest rule rule out cells early.
@@ -250,8 +291,9 @@ private:
     // (with a threshold per agent, the verdict of the kind's most alone).
     std::vector<double> likeness_[MAX_KINDS];
     std::vector<std::uint8_t> content_[MAX_KINDS];
-    // A general world's count of each kind around every cell, kinds_ bytes a
-    // cell, and each agent's own threshold by cell (it moves with the agent).
+    // An unpacked general world's count of each kind around every cell,
+    // kinds_ bytes a cell, and each agent's own threshold by cell (it moves
+    // with the agent).
     std::vector<std::uint8_t> kindCounts_;
     std::vector<double> agentThreshold_;
     // The verdicts again, by code (0 to 2) and then TableIndex, with a block of

@@ -33,7 +33,9 @@ std::string CWorld::Check() const {
     const auto judge = [&](std::size_t i, int one, int two) {
         const SCell& kept = cells[i];
         if (kept.kind > kinds_) return ECellFault::Code;
-        if (kept.count[0] != one || kept.count[1] != two) return ECellFault::Count;
+        // A packed world keeps no like and unlike counts: its fields of each
+        // kind were compared before.
+        if (!packed_ && (kept.count[0] != one || kept.count[1] != two)) return ECellFault::Count;
         const int content = judged(i);
         if (kept.content != content) return ECellFault::Verdict;
         // An empty cell or an unhappy agent must sit in its list at the place
@@ -59,8 +61,9 @@ std::string CWorld::Check() const {
         truth[1] = two;
         return false;
     };
-    // A general world's counts of each kind, cell by cell: the cell whose
-    // kept count first differs, the kind and the true count.
+    // A general world's counts of each kind (beside the cells or packed in
+    // them), cell by cell: the cell whose kept count first differs, the kind
+    // and the true count.
     int wrongKind = 0, trueKindCount = 0;
     if (general_) {
         bool going = true;
@@ -72,9 +75,8 @@ std::string CWorld::Check() const {
                     if (cells[n].kind != 0) ++counted[cells[n].kind - 1];
                 });
                 const auto i = Index(x, y);
-                const std::uint8_t* kept = KindCounts(static_cast<int>(i));
                 for (int k = 0; k < kinds_ && going; ++k)
-                    if (kept[k] != counted[k]) {
+                    if (AroundOfKind(static_cast<int>(i), k + 1) != counted[k]) {
                         fault = ECellFault::KindCount;
                         at = i;
                         wrongKind = k + 1;
@@ -116,7 +118,7 @@ std::string CWorld::Check() const {
         switch (fault) {
             case ECellFault::Code: return where + " holds code " + std::to_string(kept.kind);
             case ECellFault::KindCount:
-                return where + ": kept " + std::to_string(KindCounts(static_cast<int>(at))[wrongKind - 1]) +
+                return where + ": kept " + std::to_string(AroundOfKind(static_cast<int>(at), wrongKind)) +
                        " neighbours of kind " + std::to_string(wrongKind) + ", counted " +
                        std::to_string(trueKindCount);
             case ECellFault::Count: {

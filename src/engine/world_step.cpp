@@ -141,11 +141,11 @@ void CWorld::PrefetchAround(int i) const {
     Prefetch(cells + cell);
     if (cell >= width) Prefetch(cells + cell - width);
     if (cell + width < cells_.size()) Prefetch(cells + cell + width);
-    if (__builtin_expect(general_, 0)) PrefetchCountsAround(i);
+    if (__builtin_expect(general_ && !packed_, 0)) PrefetchCountsAround(i);
 }
 
-// A general world's counts of each kind around cell i, which a move reads
-// beside the cells. Out of line, so that the two kinds' steps stay as small.
+// An unpacked general world's counts of each kind around cell i, which a move
+// reads beside the cells. Out of line, so that the two kinds' steps stay as small.
 __attribute__((noinline)) void CWorld::PrefetchCountsAround(int i) const {
     const std::uint8_t* const counts = kindCounts_.data();
     const auto cell = static_cast<std::size_t>(i);
@@ -222,7 +222,7 @@ int CWorld::StepWindow(const Grid& grid) {
         kind = cells_[static_cast<std::size_t>(mover)].kind;
     }
     if (general_) {
-        const int same = KindCounts(destination)[kind - 1];
+        const int same = AroundOfKind(destination, kind);
         if (!Wants(kind, same, Occupied(destination) - same, mover)) return 0;
     } else if (content_[kind - 1][static_cast<std::size_t>(TableIndex(cells_[static_cast<std::size_t>(destination)]))] ==
                0) {
@@ -344,7 +344,7 @@ int CWorld::StepNearest() {
 // them. Without a threshold per agent the same for every agent of its kind.
 bool CWorld::ContentEmptyFor(int cell, int kind, int agent) const {
     if (general_) {
-        const int same = KindCounts(cell)[kind - 1];
+        const int same = AroundOfKind(cell, kind);
         return Wants(kind, same, Occupied(cell) - same, agent);
     }
     return content_[kind - 1][static_cast<std::size_t>(TableIndex(cells_[static_cast<std::size_t>(cell)]))] != 0;
@@ -462,7 +462,7 @@ bool CWorld::ContentAfterSwap(int mover, int other) const {
     const int kind = cells_[static_cast<std::size_t>(mover)].kind;
     if (general_) {
         // The mover's old cell, if a neighbour, then holds an unlike agent.
-        int same = KindCounts(other)[kind - 1];
+        int same = AroundOfKind(other, kind);
         const int occupied = Occupied(other);
         if (Adjacent(mover, other)) --same;
         return Wants(kind, same, occupied - same, mover);
@@ -491,8 +491,19 @@ void CWorld::Exchange(int a, int b) {
     if (cb.content == 0) RemoveUnhappy(b);
     ca.kind = static_cast<std::uint8_t>(kb);
     cb.kind = static_cast<std::uint8_t>(ka);
-    if (general_) {
-        if (perAgent_) std::swap(agentThreshold_[static_cast<std::size_t>(a)], agentThreshold_[static_cast<std::size_t>(b)]);
+    if (perAgent_) std::swap(agentThreshold_[static_cast<std::size_t>(a)], agentThreshold_[static_cast<std::size_t>(b)]);
+    if (packed_) {
+        const std::uint32_t unitA = PackUnit(ka);
+        const std::uint32_t unitB = PackUnit(kb);
+        ForNeighbours(a, [&](int n) {
+            SCell& c = cells_[static_cast<std::size_t>(n)];
+            SetPacked(c, Packed(c) - unitA + unitB);
+        });
+        ForNeighbours(b, [&](int n) {
+            SCell& c = cells_[static_cast<std::size_t>(n)];
+            SetPacked(c, Packed(c) - unitB + unitA);
+        });
+    } else if (general_) {
         const auto k = static_cast<std::size_t>(kinds_);
         const auto shift = [&](int cell, int from, int to) {
             ForNeighbours(cell, [&](int n) {
@@ -563,7 +574,7 @@ bool CWorld::ContentAfterMove(int destination, int mover) const {
     const SCell& d = cells_[static_cast<std::size_t>(destination)];
     const int kind = cells_[static_cast<std::size_t>(mover)].kind;
     if (general_) {
-        int same = KindCounts(destination)[kind - 1];
+        int same = AroundOfKind(destination, kind);
         int occupied = Occupied(destination);
         if (Adjacent(destination, mover)) --same, --occupied;
         return Wants(kind, same, occupied - same, mover);
@@ -679,11 +690,45 @@ void CWorld::MoveWith(int mover, int destination) {
 
 // Out of line, so that the two kinds' moves inline into their steps as before.
 __attribute__((noinline)) void CWorld::MoveInGeneralWorld(int mover, int destination) {
-    if (params_.radius == 1 && !lineNeighbours_) {
-        if (params_.neighbourhood == ENeighbourhood::Moore) return MoveGeneral<8>(mover, destination);
-        return MoveGeneral<4>(mover, destination);
+    const bool small = params_.radius == 1 && !lineNeighbours_;
+    const bool moore = params_.neighbourhood == ENeighbourhood::Moore;
+    if (packed_) {
+        if (small) return moore ? MovePacked<8>(mover, destination) : MovePacked<4>(mover, destination);
+        return MovePacked<0>(mover, destination);
     }
+    if (small) return moore ? MoveGeneral<8>(mover, destination) : MoveGeneral<4>(mover, destination);
     MoveGeneral<0>(mover, destination);
+}
+
+// A move in a packed world: each neighbour's field of the mover's kind, in
+// the order of MoveWith. The old cell keeps its counts, as an empty cell does.
+template <int N>
+void CWorld::MovePacked(int mover, int destination) {
+    SCell* const cells = cells_.data();
+    SCell& from = cells[mover];
+    SCell& to = cells[destination];
+    const int kind = from.kind;
+    const std::uint32_t unit = PackUnit(kind);
+    if (from.content == 0) RemoveUnhappy(mover);
+    from.kind = 0;
+    from.slot = to.slot;
+    empties_[static_cast<std::size_t>(to.slot)] = mover;
+    if (perAgent_) {
+        agentThreshold_[static_cast<std::size_t>(destination)] = agentThreshold_[static_cast<std::size_t>(mover)];
+        agentThreshold_[static_cast<std::size_t>(mover)] = 0.0;
+    }
+    ForNeighboursFast<N>(mover, [&](int n) __attribute__((always_inline)) {
+        SetPacked(cells[n], Packed(cells[n]) - unit);
+        Refresh(n);
+    });
+    to.kind = static_cast<std::uint8_t>(kind);
+    to.content = 1;
+    to.slot = -1;
+    ForNeighboursFast<N>(destination, [&](int n) __attribute__((always_inline)) {
+        SetPacked(cells[n], Packed(cells[n]) + unit);
+        Refresh(n);
+    });
+    Refresh(destination);
 }
 
 // A move in a general world: each neighbour's count of the mover's kind, and

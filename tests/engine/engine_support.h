@@ -24,7 +24,20 @@ struct CWorldTestAccess {
     static CPickRange& EmptyRange(CWorld& w) { return w.emptyRange_; }
     static std::int64_t& Population(CWorld& w, int kind) { return w.population_[kind]; }
     static const CLibcRandom& Random(const CWorld& w) { return w.random_; }
-    static std::vector<std::uint8_t>& KindCounts(CWorld& w) { return w.kindCounts_; }
+    // Whether a general world keeps its counts of each kind in the cells.
+    static bool Packed(const CWorld& w) { return w.packed_; }
+    // One more neighbour of `kind` kept around cell i, wherever the world
+    // keeps it; returns the count now kept.
+    static int AddKindCount(CWorld& w, int i, int kind) {
+        if (w.packed_) {
+            SCell& c = w.cells_[static_cast<std::size_t>(i)];
+            CWorld::SetPacked(c, CWorld::Packed(c) + w.PackUnit(kind));
+        } else {
+            ++w.kindCounts_[static_cast<std::size_t>(i) * static_cast<std::size_t>(w.kinds_) +
+                            static_cast<std::size_t>(kind - 1)];
+        }
+        return w.AroundOfKind(i, kind);
+    }
     static std::vector<double>& AgentThresholds(CWorld& w) { return w.agentThreshold_; }
 };
 

@@ -408,6 +408,42 @@ TEST(ReferenceEquivalenceTest, WantsAndKindsMatchTheReferenceStepByStep) {
              p.radius = 2;
          },
          0},
+        // The counts of each kind packed into the cells, in fields of 5 bits
+        // (3 kinds) and 4 (4 kinds), for each neighbourhood's own move.
+        {"3 kinds, radius 2", 0.2,
+         [](SWorldParams& p) {
+             p.kinds = 3;
+             p.share[0] = p.share[1] = 1.0 / 3;
+             p.radius = 2;
+         },
+         8},
+        {"4 kinds, von Neumann, thresholds uniform from 0.2 to 0.5", 0.2,
+         [](SWorldParams& p) {
+             p.kinds = 4;
+             for (double& s : p.share) s = 0.25;
+             p.neighbourhood = ENeighbourhood::VonNeumann;
+             p.thresholdDraw = EThresholdDraw::Uniform;
+             p.drawA = 0.2, p.drawB = 0.5;
+         },
+         0},
+        {"4 kinds, von Neumann radius 2", 0.15,
+         [](SWorldParams& p) {
+             p.kinds = 4;
+             for (double& s : p.share) s = 0.25;
+             p.neighbourhood = ENeighbourhood::VonNeumann;
+             p.radius = 2;
+         },
+         0},
+        {"3 kinds on a line of 60, radius 4, a most of 0.9", 0.2,
+         [](SWorldParams& p) {
+             p.kinds = 3;
+             p.share[0] = p.share[1] = 1.0 / 3;
+             p.width = 60, p.height = 1;
+             p.neighbourhood = ENeighbourhood::Line;
+             p.radius = 4;
+             for (double& m : p.maxLikeness) m = 0.9;
+         },
+         0},
         {"a most of likeness, 0.7 and 0.8", 0.2,
          [](SWorldParams& p) {
              p.threshold[1] = 0.4;

@@ -235,63 +235,76 @@ TEST(WorldCheckTest, NamesTheFirstDifferenceInTheKeptState) {
     }
 }
 
-// Check recounts in buffers the world keeps from one call to the next. A
-// check that stopped at a difference halfway through the grid leaves partial
-// sums behind; the next one must start afresh, and find the next difference.
-// More kinds and thresholds of the agents' own: the counts of each kind kept
-// beside the cells, the like and unlike counts read from them, and the
-// thresholds that move with the agents.
+// More kinds and thresholds of the agents' own: the counts of each kind, kept
+// in the cells where they fit and beside them where not, the like and unlike
+// counts read from those beside, and the thresholds that move with the agents.
 TEST(WorldCheckTest, NamesTheFirstDifferenceInAWorldOfMoreKinds) {
-    const CorruptionCase cases[] = {
-        {"a count of kind 3 one too high",
+    struct Case {
+        const char* name;
+        bool besideOnly;  // a fault only a world that keeps its counts beside the cells can have
+        std::function<std::string(CWorld&)> corrupt;
+    };
+    const Case cases[] = {
+        {"a count of the last kind one too high", false,
          [](CWorld& w) {
              const int i = FirstCell(w, [](const SCell& c) { return c.kind != 0; });
-             std::uint8_t& kept = Access::KindCounts(w)[static_cast<std::size_t>(i) * 3 + 2];
-             const std::string truth = std::to_string(kept);
-             ++kept;
-             return WhereIndex(w, i) + ": kept " + std::to_string(kept) + " neighbours of kind 3, counted " + truth;
+             const int kind = w.Params().kinds;
+             const int truth = engine_test::PlainCountAt(w.Params(), engine_test::KindsOf(w), i % w.Width(),
+                                               i / w.Width())[static_cast<std::size_t>(kind - 1)];
+             const int kept = Access::AddKindCount(w, i, kind);
+             return WhereIndex(w, i) + ": kept " + std::to_string(kept) + " neighbours of kind " +
+                    std::to_string(kind) + ", counted " + std::to_string(truth);
          }},
-        {"like neighbours one too few",
+        {"like neighbours one too few", true,
          [](CWorld& w) {
              const int i = FirstCell(w, [](const SCell& c) { return c.kind != 0 && c.count[0] > 0; });
              SCell& c = CellAt(w, i);
              --c.count[0];
              return WhereIndex(w, i) + ": kept " + std::to_string(c.count[0]) + " like neighbours";
          }},
-        {"a threshold left behind in an empty cell",
+        {"a threshold left behind in an empty cell", false,
          [](CWorld& w) {
              const int i = FirstCell(w, [](const SCell& c) { return c.kind == 0; });
              Access::AgentThresholds(w)[static_cast<std::size_t>(i)] = 0.4;
              return WhereIndex(w, i) + " keeps threshold 0.4";
          }},
-        {"an agent's threshold above 1",
+        {"an agent's threshold above 1", false,
          [](CWorld& w) {
              const int i = FirstCell(w, [](const SCell& c) { return c.kind != 0; });
              Access::AgentThresholds(w)[static_cast<std::size_t>(i)] = 1.5;
              return WhereIndex(w, i) + " keeps threshold 1.5";
          }},
-        {"one agent of kind 3 too many",
+        {"one agent of the last kind too many", false,
          [](CWorld& w) {
-             ++Access::Population(w, 3);
+             ++Access::Population(w, w.Params().kinds);
              return std::string("the grid holds");
          }},
     };
-    SWorldParams p = SmallParams();
-    p.kinds = 3;
-    p.share[0] = p.share[1] = 0.3;
-    p.thresholdDraw = EThresholdDraw::Uniform;
-    p.drawA = 0.2, p.drawB = 0.6;
-    for (const CorruptionCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        CWorld w(p);
-        w.Seed(5);
-        ASSERT_EQ(w.Check(), "");
-        const std::string expected = c.corrupt(w);
-        const std::string report = w.Check();
-        EXPECT_NE(report.find(expected), std::string::npos) << "report: " << report;
+    // Two kinds and three pack their counts into the cells (8 and 5 bits a
+    // kind); five kinds need 4 bits for 8 neighbours and keep them beside.
+    for (const int kinds : {2, 3, 5}) {
+        SWorldParams p = SmallParams();
+        p.kinds = kinds;
+        for (int k = 0; k < kinds; ++k) p.share[k] = 1.0 / kinds;
+        p.thresholdDraw = EThresholdDraw::Uniform;
+        p.drawA = 0.2, p.drawB = 0.6;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(kinds) + " kinds: " + c.name);
+            CWorld w(p);
+            w.Seed(5);
+            ASSERT_EQ(Access::Packed(w), kinds < 5);
+            if (c.besideOnly && Access::Packed(w)) continue;
+            ASSERT_EQ(w.Check(), "");
+            const std::string expected = c.corrupt(w);
+            const std::string report = w.Check();
+            EXPECT_NE(report.find(expected), std::string::npos) << "report: " << report;
+        }
     }
 }
 
+// Check recounts in buffers the world keeps from one call to the next. A
+// check that stopped at a difference halfway through the grid leaves partial
+// sums behind; the next one must start afresh, and find the next difference.
 TEST(WorldCheckTest, EachCheckStartsAfreshInTheBuffersTheLastOneLeft) {
     for (const CheckSetting& setting : CHECK_SETTINGS) {
         SCOPED_TRACE(setting.name);
