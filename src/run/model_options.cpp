@@ -327,6 +327,19 @@ std::string PresetList() {
     return text;
 }
 
+bool SModelOptionText::Given() const {
+    if (wrap) return true;
+    for (const SModelOptionField& field : MODEL_OPTION_FIELDS)
+        if (!(this->*field.text).empty()) return true;
+    return false;
+}
+
+std::string* ModelOptionField(SModelOptionText& text, const std::string& name) {
+    for (const SModelOptionField& field : MODEL_OPTION_FIELDS)
+        if (name == field.name) return &(text.*field.text);
+    return nullptr;
+}
+
 SModelOptionText WithPreset(const SModelOptionText& text) {
     if (text.preset.empty()) return text;
     const SPreset* found = nullptr;
@@ -348,19 +361,8 @@ SModelOptionText WithPreset(const SModelOptionText& text) {
         }
         const std::string& value = words.at(i + 1);
         ++i;
-        std::string* field = option == "--size"            ? &out.size
-                             : option == "--vacancy"       ? &out.vacancy
-                             : option == "--kinds"         ? &out.kinds
-                             : option == "--share"         ? &out.share
-                             : option == "--threshold"     ? &out.threshold
-                             : option == "--max-likeness"  ? &out.maxLikeness
-                             : option == "--like-count"    ? &out.likeCount
-                             : option == "--neighbourhood" ? &out.neighbourhood
-                             : option == "--radius"        ? &out.radius
-                             : option == "--rule"          ? &out.rule
-                             : option == "--draws"         ? &out.draws
-                             : option == "--noise"         ? &out.noise
-                                                           : nullptr;
+        std::string* field =
+            option.rfind("--", 0) == 0 && option != "--preset" ? ModelOptionField(out, option.substr(2)) : nullptr;
         if (field == nullptr) throw std::logic_error("preset " + text.preset + " names " + option);
         // A count and a threshold exclude each other: the one given wins.
         if (option == "--threshold" && !text.likeCount.empty()) continue;

@@ -30,12 +30,35 @@ struct SModelOptionText {
     std::string preset;  // a named set of the options above; those given override it
 
     // True when any option was given.
-    bool Given() const {
-        return wrap || !size.empty() || !vacancy.empty() || !kinds.empty() || !share.empty() || !threshold.empty() ||
-               !maxLikeness.empty() || !likeCount.empty() || !neighbourhood.empty() || !radius.empty() ||
-               !rule.empty() || !draws.empty() || !noise.empty() || !preset.empty();
-    }
+    bool Given() const;
 };
+
+// Every model option that takes a value: its name without the dashes and the
+// text that holds it. Presets, the browser's address and the tests fill the
+// texts by name through it.
+struct SModelOptionField {
+    const char* name;
+    std::string SModelOptionText::*text;
+};
+inline constexpr SModelOptionField MODEL_OPTION_FIELDS[] = {
+    {"size", &SModelOptionText::size},
+    {"vacancy", &SModelOptionText::vacancy},
+    {"kinds", &SModelOptionText::kinds},
+    {"share", &SModelOptionText::share},
+    {"threshold", &SModelOptionText::threshold},
+    {"max-likeness", &SModelOptionText::maxLikeness},
+    {"like-count", &SModelOptionText::likeCount},
+    {"neighbourhood", &SModelOptionText::neighbourhood},
+    {"radius", &SModelOptionText::radius},
+    {"rule", &SModelOptionText::rule},
+    {"draws", &SModelOptionText::draws},
+    {"noise", &SModelOptionText::noise},
+    {"preset", &SModelOptionText::preset},
+};
+
+// The text of the option named (without its dashes), or null when no model
+// option that takes a value has that name.
+std::string* ModelOptionField(SModelOptionText& text, const std::string& name);
 
 // Declares the options on a command. --preset list prints the presets and
 // ends the parse with CLI::Success.

@@ -12,27 +12,6 @@
 
 namespace {
 
-// The model's parameters, by the lab's option names: one row each.
-struct SModelField {
-    const char* name;
-    std::string SModelOptionText::*text;
-};
-constexpr SModelField MODEL_FIELDS[] = {
-    {"size", &SModelOptionText::size},
-    {"vacancy", &SModelOptionText::vacancy},
-    {"share", &SModelOptionText::share},
-    {"threshold", &SModelOptionText::threshold},
-    {"neighbourhood", &SModelOptionText::neighbourhood},
-    {"radius", &SModelOptionText::radius},
-    {"rule", &SModelOptionText::rule},
-    {"draws", &SModelOptionText::draws},
-    {"noise", &SModelOptionText::noise},
-    {"kinds", &SModelOptionText::kinds},
-    {"max-likeness", &SModelOptionText::maxLikeness},
-    {"like-count", &SModelOptionText::likeCount},
-    {"preset", &SModelOptionText::preset},
-};
-
 std::optional<bool> ParseFlag(const std::string& value) {
     if (value.empty() || value == "1" || value == "true" || value == "yes") return true;
     if (value == "0" || value == "false" || value == "no") return false;
@@ -69,18 +48,15 @@ SWebOptions ParseWebOptions(const std::vector<std::pair<std::string, std::string
     };
 
     for (const auto& [name, value] : parameters) {
-        bool modelField = false;
-        for (const SModelField& field : MODEL_FIELDS) {
-            if (name != field.name) continue;
-            modelField = true;
+        if (std::string* field = ModelOptionField(model, name)) {
             if (value.empty()) {
                 bad(name, value, "--" + name + ": no value");
             } else {
-                model.*field.text = value;
+                *field = value;
                 given.push_back(name);
             }
+            continue;
         }
-        if (modelField) continue;
         if (name == "seed" || name == "at") {
             if (std::optional<Seed> seed = ParseStartSecond(value))
                 options.view.seed = *seed;
@@ -131,11 +107,9 @@ SWebOptions ParseWebOptions(const std::vector<std::pair<std::string, std::string
             model = SModelOptionText{};
             break;
         }
-        for (const SModelField& field : MODEL_FIELDS)
-            if (culprit == field.name) {
-                bad(culprit, model.*field.text, *problem);
-                model.*field.text = "";
-            }
+        std::string* field = ModelOptionField(model, culprit);
+        bad(culprit, *field, *problem);
+        field->clear();
         given.erase(std::find(given.begin(), given.end(), culprit));
     }
     options.view.params = MakeParams(model);

@@ -1,6 +1,7 @@
 // The model options as typed: every parameter the engine takes comes back
 // from the options that describe it, presets fill in what is not given, and
 // the drawn thresholds read as written.
+#include <CLI/CLI.hpp>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -12,6 +13,13 @@
 #include "run/model_options.h"
 
 namespace {
+
+// Every text of the options, named, for comparing two of them.
+std::string DescribeText(const SModelOptionText& text) {
+    std::string out = text.wrap ? "wrap" : "";
+    for (const SModelOptionField& field : MODEL_OPTION_FIELDS) out += std::string(" ") + field.name + "=" + text.*field.text;
+    return out;
+}
 
 // Reads "--size 30 --wrap --threshold 0.3,0.4" as a command line would.
 SModelOptionText Typed(const std::string& line) {
@@ -26,20 +34,7 @@ SModelOptionText Typed(const std::string& line) {
             continue;
         }
         const std::string value = words.at(++i);
-        std::string* field = option == "--size"            ? &text.size
-                             : option == "--vacancy"       ? &text.vacancy
-                             : option == "--kinds"         ? &text.kinds
-                             : option == "--share"         ? &text.share
-                             : option == "--threshold"     ? &text.threshold
-                             : option == "--max-likeness"  ? &text.maxLikeness
-                             : option == "--like-count"    ? &text.likeCount
-                             : option == "--neighbourhood" ? &text.neighbourhood
-                             : option == "--radius"        ? &text.radius
-                             : option == "--rule"          ? &text.rule
-                             : option == "--draws"         ? &text.draws
-                             : option == "--noise"         ? &text.noise
-                             : option == "--preset"        ? &text.preset
-                                                           : nullptr;
+        std::string* field = ModelOptionField(text, option.substr(2));
         if (field == nullptr) ADD_FAILURE() << "no option " << option;
         else *field = value;
     }
@@ -49,6 +44,36 @@ SModelOptionText Typed(const std::string& line) {
 // The options DescribeParams writes make the same parameters again, and
 // describe them the same way: the repeat commands of the viewer and the sweep
 // rely on it.
+// Every option a command declares that takes a value is in the table by the
+// same name, and fills the same text there as on the command line.
+TEST(ModelOptionsTest, TheTableNamesEveryOptionAndItsText) {
+    SModelOptionText parsed;
+    CLI::App app;
+    AddModelOptions(app, parsed);
+    int named = 0;
+    for (const CLI::Option* option : app.get_options()) {
+        if (option->get_expected_min() == 0 || option->get_lnames().empty()) continue;  // --help, --wrap
+        const std::string name = option->get_lnames().front();
+        SCOPED_TRACE(name);
+        const std::string value = "v-" + name;
+        parsed = {};
+        CLI::App again;
+        AddModelOptions(again, parsed);
+        std::vector<std::string> args = {value, "--" + name};  // CLI11 parses a vector from its end
+        again.parse(args);
+        SModelOptionText byName;
+        std::string* field = ModelOptionField(byName, name);
+        ASSERT_NE(field, nullptr);
+        *field = value;
+        EXPECT_EQ(DescribeText(byName), DescribeText(parsed));
+        ++named;
+    }
+    EXPECT_EQ(named, static_cast<int>(std::size(MODEL_OPTION_FIELDS)));
+    SModelOptionText text;
+    EXPECT_EQ(ModelOptionField(text, "wrap"), nullptr);
+    EXPECT_EQ(ModelOptionField(text, "sizes"), nullptr);
+}
+
 TEST(ModelOptionsTest, DescriptionsMakeTheSameParametersAgain) {
     const char* lines[] = {
         "",
