@@ -328,6 +328,9 @@ private:
     bool prefetch_;    // a world too large for the caches: fetch the coming steps' cells early
     bool windowGrid_;  // 40 x 40, the window's grid
     bool lineNeighbours_;  // the line neighbourhood: every neighbour in the cell's own row
+    // A bit for each of the window rule's last 32 attempts, the newest
+    // lowest: 1 where it moved its agent.
+    std::uint32_t recentMoves_ = ~0u;
     std::int64_t steps_ = 0;
     std::int64_t moves_ = 0;
     // Check's recount; empty until the first Check of a Moore world.

@@ -22,6 +22,10 @@ constexpr int SATISFYING_TRIES = 64;
 // early, and, twice as far, their places in the empty list.
 constexpr int PREFETCH_STEPS = 8;
 
+// Of the last 32 attempts of the window's rule, how many must have moved for
+// the next movers' rows to be fetched early.
+constexpr int MOVES_FOR_ROWS = 4;
+
 // No cell: a try that failed before it made one.
 constexpr std::uint32_t NO_CELL = ~std::uint32_t{0};
 
@@ -145,8 +149,10 @@ void CWorld::PrefetchAround(int i) const {
 }
 
 // An unpacked general world's counts of each kind around cell i, which a move
-// reads beside the cells. Out of line, so that the two kinds' steps stay as small.
-__attribute__((noinline)) void CWorld::PrefetchCountsAround(int i) const {
+// reads beside the cells. Out of line, so that the two kinds' steps stay as
+// small; and kept from the compiler's analysis across functions, which would
+// find that a fetch changes nothing and drop every call.
+__attribute__((noipa)) void CWorld::PrefetchCountsAround(int i) const {
     const std::uint8_t* const counts = kindCounts_.data();
     const auto cell = static_cast<std::size_t>(i);
     const auto width = static_cast<std::size_t>(width_);
@@ -181,11 +187,15 @@ void CWorld::PrefetchMovers() const {
     const auto size = static_cast<std::uint32_t>(unhappy_.size());
     const int next = random_.Peek(1);
     const int after = random_.Peek(3);
+    // Rows only while moves are common: when few attempts end in one (few
+    // content cells left for many kinds), the fetches would mostly go
+    // unused and take the memory's time from the fetches that are not.
+    const bool rows = __builtin_popcount(recentMoves_) >= MOVES_FOR_ROWS;
     for (std::uint32_t length = size; length + 2 > size && length > 0; --length) {
         if (next >= 0) {
             const std::size_t at = static_cast<std::uint32_t>(next) % length;
             Prefetch(&unhappyKinds_[at]);
-            PrefetchAround(unhappy_[at]);
+            if (rows) PrefetchAround(unhappy_[at]);
         }
         if (after >= 0) {
             const std::size_t at = static_cast<std::uint32_t>(after) % length;
@@ -221,13 +231,15 @@ int CWorld::StepWindow(const Grid& grid) {
         mover = DrawUnhappy<D>(grid);
         kind = cells_[static_cast<std::size_t>(mover)].kind;
     }
+    bool fits;
     if (general_) {
         const int same = AroundOfKind(destination, kind);
-        if (!Wants(kind, same, Occupied(destination) - same, mover)) return 0;
-    } else if (content_[kind - 1][static_cast<std::size_t>(TableIndex(cells_[static_cast<std::size_t>(destination)]))] ==
-               0) {
-        return 0;
+        fits = Wants(kind, same, Occupied(destination) - same, mover);
+    } else {
+        fits = content_[kind - 1][static_cast<std::size_t>(TableIndex(cells_[static_cast<std::size_t>(destination)]))] != 0;
     }
+    recentMoves_ = recentMoves_ << 1 | (fits ? 1u : 0u);
+    if (!fits) return 0;
     Move(mover, destination);
     return 1;
 }

@@ -237,7 +237,7 @@ TEST(WorldCheckTest, NamesTheFirstDifferenceInTheKeptState) {
 
 // More kinds and thresholds of the agents' own: the counts of each kind, kept
 // in the cells where they fit and beside them where not, the like and unlike
-// counts read from those beside, and the thresholds that move with the agents.
+// counts kept with those beside, and the thresholds that move with the agents.
 TEST(WorldCheckTest, NamesTheFirstDifferenceInAWorldOfMoreKinds) {
     struct Case {
         const char* name;
@@ -245,15 +245,21 @@ TEST(WorldCheckTest, NamesTheFirstDifferenceInAWorldOfMoreKinds) {
         std::function<std::string(CWorld&)> corrupt;
     };
     const Case cases[] = {
-        {"a count of the last kind one too high", false,
+        {"an empty cell's count of the last kind one too high", false,
          [](CWorld& w) {
-             const int i = FirstCell(w, [](const SCell& c) { return c.kind != 0; });
+             const int i = FirstCell(w, [](const SCell& c) { return c.kind == 0; });
              const int kind = w.Params().kinds;
              const int truth = engine_test::PlainCountAt(w.Params(), engine_test::KindsOf(w), i % w.Width(),
                                                i / w.Width())[static_cast<std::size_t>(kind - 1)];
              const int kept = Access::AddKindCount(w, i, kind);
              return WhereIndex(w, i) + ": kept " + std::to_string(kept) + " neighbours of kind " +
                     std::to_string(kind) + ", counted " + std::to_string(truth);
+         }},
+        {"an agent's count of kind 1 one too high", false,
+         [](CWorld& w) {
+             const int i = FirstCell(w, [](const SCell& c) { return c.kind != 0; });
+             const int kept = Access::AddKindCount(w, i, 1);
+             return WhereIndex(w, i) + ": kept " + std::to_string(kept) + " neighbours of kind 1";
          }},
         {"like neighbours one too few", true,
          [](CWorld& w) {
