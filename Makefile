@@ -96,7 +96,7 @@ screenshot: configure
 
 # Release benchmarks in build-bench: the Google Benchmark table, then each
 # figure against its budget; fails when one is missed (docs/performance.md).
-BENCH_ARGS ?= --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
+BENCH_ARGS ?= --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 bench: deps
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DHALVARINE_TESTS=OFF -DHALVARINE_BENCH=ON
 	cmake --build build-bench -j $(JOBS) --target halvarine_bench
