@@ -200,6 +200,7 @@ private:
     template <int N>
     void MovePacked(int mover, int destination);
     void MoveInGeneralWorld(int mover, int destination);
+    int LeaveCell(int mover, int destination);
     void PrefetchCountsAround(int i) const;
 
     // Room for a count of every cell's Moore block by sliding sums

@@ -712,15 +712,13 @@ __attribute__((noinline)) void CWorld::MoveInGeneralWorld(int mover, int destina
     MoveGeneral<0>(mover, destination);
 }
 
-// A move in a packed world: each neighbour's field of the mover's kind, in
-// the order of MoveWith. The old cell keeps its counts, as an empty cell does.
-template <int N>
-void CWorld::MovePacked(int mover, int destination) {
-    SCell* const cells = cells_.data();
-    SCell& from = cells[mover];
-    SCell& to = cells[destination];
+// A general world's move begins: the mover leaves the unhappy list and its
+// cell, which takes the destination's place in the empty list, and its own
+// threshold goes with it. Returns its kind.
+int CWorld::LeaveCell(int mover, int destination) {
+    SCell& from = cells_[static_cast<std::size_t>(mover)];
+    const SCell& to = cells_[static_cast<std::size_t>(destination)];
     const int kind = from.kind;
-    const std::uint32_t unit = PackUnit(kind);
     if (from.content == 0) RemoveUnhappy(mover);
     from.kind = 0;
     from.slot = to.slot;
@@ -729,6 +727,17 @@ void CWorld::MovePacked(int mover, int destination) {
         agentThreshold_[static_cast<std::size_t>(destination)] = agentThreshold_[static_cast<std::size_t>(mover)];
         agentThreshold_[static_cast<std::size_t>(mover)] = 0.0;
     }
+    return kind;
+}
+
+// A move in a packed world: each neighbour's field of the mover's kind, in
+// the order of MoveWith. The old cell keeps its counts, as an empty cell does.
+template <int N>
+void CWorld::MovePacked(int mover, int destination) {
+    SCell* const cells = cells_.data();
+    SCell& to = cells[destination];
+    const int kind = LeaveCell(mover, destination);
+    const std::uint32_t unit = PackUnit(kind);
     ForNeighboursFast<N>(mover, [&](int n) __attribute__((always_inline)) {
         SetPacked(cells[n], Packed(cells[n]) - unit);
         Refresh(n);
@@ -750,19 +759,10 @@ void CWorld::MoveGeneral(int mover, int destination) {
     SCell* const cells = cells_.data();
     std::uint8_t* const counts = kindCounts_.data();
     const auto k = static_cast<std::size_t>(kinds_);
-    SCell& from = cells[mover];
     SCell& to = cells[destination];
-    const int kind = from.kind;
+    const int kind = LeaveCell(mover, destination);
     const std::size_t column = static_cast<std::size_t>(kind - 1);
-    if (from.content == 0) RemoveUnhappy(mover);
-    from.kind = 0;
-    from.count[0] = from.count[1] = 0;
-    from.slot = to.slot;
-    empties_[static_cast<std::size_t>(to.slot)] = mover;
-    if (perAgent_) {
-        agentThreshold_[static_cast<std::size_t>(destination)] = agentThreshold_[static_cast<std::size_t>(mover)];
-        agentThreshold_[static_cast<std::size_t>(mover)] = 0.0;
-    }
+    cells[mover].count[0] = cells[mover].count[1] = 0;
     ForNeighboursFast<N>(mover, [&](int n) __attribute__((always_inline)) {
         SCell& c = cells[n];
         --counts[static_cast<std::size_t>(n) * k + column];
