@@ -150,9 +150,14 @@ void CWorld::PrefetchAround(int i) const {
 
 // An unpacked general world's counts of each kind around cell i, which a move
 // reads beside the cells. Out of line, so that the two kinds' steps stay as
-// small; and kept from the compiler's analysis across functions, which would
+// small; and, in GCC, kept from its analysis across functions, which would
 // find that a fetch changes nothing and drop every call.
-__attribute__((noipa)) void CWorld::PrefetchCountsAround(int i) const {
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((noipa))
+#else
+__attribute__((noinline))
+#endif
+void CWorld::PrefetchCountsAround(int i) const {
     const std::uint8_t* const counts = kindCounts_.data();
     const auto cell = static_cast<std::size_t>(i);
     const auto width = static_cast<std::size_t>(width_);
