@@ -24,7 +24,7 @@ mkdir -p "$out/cli11"
 ln -sfn /usr/include/CLI "$out/cli11/CLI"
 
 if [[ ! -f $out/wasm/CMakeCache.txt ]]; then
-  emcmake cmake -S src/web -B "$out/wasm" -DHALVARINE_CLI11_INCLUDE="$PWD/$out/cli11" >/dev/null
+  emcmake cmake -S src/web -B "$out/wasm" -DHALVARINE_CLI11_INCLUDE="$(realpath "$out")/cli11" >/dev/null
 fi
 cmake --build "$out/wasm" -j "$jobs"
 python3 scripts/web_bundle.py src/web/page "$out/wasm" "$out"
