@@ -301,39 +301,33 @@ py::array Grid(py::object self) {
     return view;
 }
 
-py::array_t<bool> UnhappyMask(const CPyWorld& w) {
+// A value of every cell, as an array of rows.
+template <typename T, typename Of>
+py::array_t<T> EveryCell(const CPyWorld& w, Of of) {
     w.Idle();
     const CWorld& world = w.World();
-    py::array_t<bool> mask({world.Height(), world.Width()});
-    auto m = mask.mutable_unchecked<2>();
+    py::array_t<T> values({world.Height(), world.Width()});
+    auto v = values.template mutable_unchecked<2>();
     for (int y = 0; y < world.Height(); ++y)
-        for (int x = 0; x < world.Width(); ++x) {
-            const SCell& c = world.At(x, y);
-            m(y, x) = c.kind != 0 && c.content == 0;
-        }
-    return mask;
+        for (int x = 0; x < world.Width(); ++x) v(y, x) = of(world, x, y);
+    return values;
+}
+
+py::array_t<bool> UnhappyMask(const CPyWorld& w) {
+    return EveryCell<bool>(w, [](const CWorld& world, int x, int y) {
+        const SCell& c = world.At(x, y);
+        return c.kind != 0 && c.content == 0;
+    });
 }
 
 py::array_t<double> Likeness(const CPyWorld& w) {
-    w.Idle();
-    const CWorld& world = w.World();
-    py::array_t<double> likeness({world.Height(), world.Width()});
-    auto l = likeness.mutable_unchecked<2>();
-    for (int y = 0; y < world.Height(); ++y)
-        for (int x = 0; x < world.Width(); ++x) l(y, x) = world.LikenessAt(x, y);
-    return likeness;
+    return EveryCell<double>(w, [](const CWorld& world, int x, int y) { return world.LikenessAt(x, y); });
 }
 
 // The threshold each agent is judged by: its own under drawn thresholds, its
 // kind's otherwise; 0 on an empty cell.
 py::array_t<double> OwnThresholds(const CPyWorld& w) {
-    w.Idle();
-    const CWorld& world = w.World();
-    py::array_t<double> thresholds({world.Height(), world.Width()});
-    auto t = thresholds.mutable_unchecked<2>();
-    for (int y = 0; y < world.Height(); ++y)
-        for (int x = 0; x < world.Width(); ++x) t(y, x) = world.ThresholdAt(x, y);
-    return thresholds;
+    return EveryCell<double>(w, [](const CWorld& world, int x, int y) { return world.ThresholdAt(x, y); });
 }
 
 py::dict Metrics(const CPyWorld& w) {

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "output/json_text.h"
 #include "run/model_options.h"
 #include "run/start_time.h"
 #include "viewer/core/keymap.h"
@@ -30,26 +31,7 @@ std::size_t imageBytes = 0;
 bool clockRunning = false;
 double clockSpeed = -1.0;
 
-std::string Json(const std::string& value) {
-    std::string out = "\"";
-    for (char c : value) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    char escaped[8];
-                    std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-                    out += escaped;
-                } else {
-                    out += c;
-                }
-        }
-    }
-    return out + "\"";
-}
+std::string Json(const std::string& value) { return JsonString(value); }
 
 std::string Json(const std::vector<std::string>& values) {
     std::string out = "[";

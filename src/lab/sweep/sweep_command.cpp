@@ -14,6 +14,7 @@
 
 #include "lab/sweep/sweep_plot.h"
 #include "lab/sweep/sweep_summary.h"
+#include "output/json_text.h"
 #include "output/output_file.h"
 #include "parallel/mpi_job.h"
 #include "parallel/parallel.h"
@@ -26,21 +27,6 @@
 #endif
 
 namespace {
-
-std::string JsonString(const std::string& text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\')
-            out += std::string("\\") + c;
-        else if (static_cast<unsigned char>(c) < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-            out += escaped;
-        } else
-            out += c;
-    }
-    return out + "\"";
-}
 
 // The string value of key in a manifest this program wrote; empty when missing.
 std::string JsonField(const std::string& json, const std::string& key) {
