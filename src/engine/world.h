@@ -269,9 +269,9 @@ private:
     int height_;
     int neighbours_;  // cells in a neighbourhood
     int kinds_;
-    // More than two kinds, or a threshold per agent: counts of each kind are
-    // kept beside the cells and every verdict is judged by Judge, not read
-    // from the verdicts table.
+    // More than two kinds, or a threshold per agent: every verdict is judged
+    // by Judge, not read from the verdicts table, and the counts of each kind
+    // are packed in the cells or kept beside them.
     bool general_;
     // A general world whose counts of each kind fit in the cells: packBits_
     // bits a kind (16 / kinds), packMask_ one field's bits, packSum_ one in
