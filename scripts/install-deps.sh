@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev libpng-dev libgif-dev    # the lab tool
   libopenmpi-dev openmpi-bin            # sweeps over many processes
+  iproute2                              # the two-host sweep test's network namespaces (ip netns)
   libavcodec-dev libavformat-dev libswscale-dev libavutil-dev  # the lab's H.264 video (libx264 comes with libavcodec)
   xvfb libx11-dev netpbm faketime       # the real-window tests: X server, Xlib grabs, PNG, clock
   libsdl2-ttf-dev fonts-dejavu-core libxtst-dev  # the viewer's text and font; key presses in its tests
