@@ -95,14 +95,16 @@ esac
 exec ip netns exec "\$ns" /bin/sh -c "\$*"
 AGENT
 # Every process notes its rank and namespace, then becomes the lab. With
-# SKEW_SECOND_HOST set, processes on the second host get seed 12 instead of 11.
+# SKEW_SECOND_HOST set, processes on the second host get the next seed.
 cat > "$scratch/process" <<'PROCESS'
 #!/bin/bash
 here=$(ip netns identify $$)
 echo "$here" > "$RANKS/$OMPI_COMM_WORLD_RANK"
 args=("$@")
 if [ -n "${SKEW_SECOND_HOST:-}" ] && [ "$here" = "$SECOND_HOST" ]; then
-  for i in "${!args[@]}"; do [ "${args[$i]}" = 11 ] && [ "${args[$((i - 1))]}" = --seed ] && args[$i]=12; done
+  for ((i = 1; i < ${#args[@]}; ++i)); do
+    [ "${args[$((i - 1))]}" = --seed ] && args[$i]=$((args[$i] + 1))
+  done
 fi
 exec "${args[@]}"
 PROCESS
@@ -110,28 +112,31 @@ chmod +x "$scratch/agent" "$scratch/process"
 printf '%s slots=1\n%s slots=1\n' "$addr_a" "$addr_b" > "$scratch/hosts"
 
 export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1
-# Open MPI keeps part of its runtime until the process ends (see the one-host
-# test in sweep_test.cpp); the sanitizer tree checks everything else.
-export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 export SECOND_HOST=$ns_b
 
 # Two options vary (12 points), three replicates; enough work that the second
 # host's first request finds runs left, while the whole test takes seconds.
-sweep=(sweep --size 60 --threshold 0.2:0.7:0.1 --vacancy 0.1,0.25 --runs 3 --seed 11 --max-steps 1000000)
-outputs() { echo --csv "$scratch/$1/runs.csv" --summary "$scratch/$1/points.csv" --plot "$scratch/$1/plot.svg"; }
+sweep=(sweep --size 60 --threshold 0.2:0.7:0.1 --vacancy "0.1,0.25" --runs 3 --seed 11 --max-steps 1000000)
+# Makes the folder NAME and points the sweep's three files into it.
+into() {
+  mkdir "$scratch/$1"
+  files=(--csv "$scratch/$1/runs.csv" --summary "$scratch/$1/points.csv" --plot "$scratch/$1/plot.svg")
+}
 
-mkdir "$scratch/alone"
-# shellcheck disable=SC2046 # the scratch path has no spaces
-"$lab" "${sweep[@]}" --jobs 1 $(outputs alone) > "$scratch/alone/out"
+into alone
+"$lab" "${sweep[@]}" --jobs 1 "${files[@]}" > "$scratch/alone/out"
 
 two_hosts() {
   local name=$1
-  mkdir "$scratch/$name" "$scratch/$name/ranks"
-  # shellcheck disable=SC2046
-  if ! RANKS=$scratch/$name/ranks timeout 120 ip netns exec "$ns_a" mpirun --hostfile "$scratch/hosts" -np 2 \
+  into "$name"
+  mkdir "$scratch/$name/ranks"
+  # Open MPI keeps part of its runtime until the process ends (see the one-host
+  # test in sweep_test.cpp); the sanitizer tree checks everything else.
+  if ! RANKS=$scratch/$name/ranks ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 \
+      timeout 120 ip netns exec "$ns_a" mpirun --hostfile "$scratch/hosts" -np 2 \
       --mca plm_rsh_agent "$scratch/agent" --mca btl tcp,self \
       --mca btl_tcp_if_include "$subnet" --mca oob_tcp_if_include "$subnet" \
-      "$scratch/process" "$lab" "${sweep[@]}" $(outputs "$name") > "$scratch/$name/out" 2>&1; then
+      "$scratch/process" "$lab" "${sweep[@]}" "${files[@]}" > "$scratch/$name/out" 2>&1; then
     echo "FAIL: the two-host sweep ($name) failed:"
     cat "$scratch/$name/out"
     exit 1
