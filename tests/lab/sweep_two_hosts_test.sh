@@ -114,8 +114,11 @@ printf '%s slots=1\n%s slots=1\n' "$addr_a" "$addr_b" > "$scratch/hosts"
 export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1
 export SECOND_HOST=$ns_b
 
-# Two options vary (12 points), three replicates; enough work that the second
-# host's first request finds runs left, while the whole test takes seconds.
+# Two options vary (12 points), three replicates. The second host asks for
+# runs as soon as it starts, but the first process runs some meanwhile: the
+# three runs that reach the cap of a million steps (runs 15 to 17) take most of
+# a second, so that runs are left for it even on a busy machine, while the test
+# still takes seconds.
 sweep=(sweep --size 60 --threshold 0.2:0.7:0.1 --vacancy "0.1,0.25" --runs 3 --seed 11 --max-steps 1000000)
 # Makes the folder NAME and points the sweep's three files into it.
 into() {
@@ -150,15 +153,19 @@ two_hosts two
 for file in runs.csv points.csv plot.svg; do
   cmp "$scratch/alone/$file" "$scratch/two/$file" || fail "two hosts' $file differs from one process's"
 done
-[ "$(cat "$scratch/two/ranks/0" 2>/dev/null)" = "$ns_a" ] || fail "process 0 did not run in $ns_a"
-[ "$(cat "$scratch/two/ranks/1" 2>/dev/null)" = "$ns_b" ] || fail "process 1 did not run in $ns_b"
+for rank in 0 1; do
+  expected=$ns_a
+  [ "$rank" = 1 ] && expected=$ns_b
+  found=$(cat "$scratch/two/ranks/$rank" 2>/dev/null || echo "no note")
+  [ "$found" = "$expected" ] || fail "process $rank ran in '$found', not in $expected"
+done
 grep -q '^runs per second: .* (2 workers,' "$scratch/two/out" || fail "the sweep did not report 2 workers"
 
 SKEW_SECOND_HOST=1 two_hosts skewed
 [ "$(wc -l < "$scratch/skewed/runs.csv")" = "$(wc -l < "$scratch/alone/runs.csv")" ] ||
   fail "the skewed sweep wrote another number of rows"
-# Rows whose seed gives the same world either way cannot show it, so only
-# some rows need differ.
+# Only the rows the second host ran differ, and how many it gets depends on
+# timing; at least one must.
 skewed_rows=$(diff "$scratch/alone/runs.csv" "$scratch/skewed/runs.csv" | grep -c '^>' || true)
 [ "$skewed_rows" -gt 0 ] || fail "rows computed on the second host never reached the files"
 
