@@ -81,6 +81,25 @@ for side in "$ns_a $veth_a $addr_a" "$ns_b $veth_b $addr_b"; do
   step ip -n "$ns" link set lo up
 done
 
+# The bridge must carry TCP from one host to the other; where a firewall filters
+# bridged traffic (br_netfilter) Open MPI would only wait, so say so at once.
+ip netns exec "$ns_b" timeout 20 python3 -c '
+import socket, sys
+with socket.create_server((sys.argv[1], 7000)) as s:
+    s.accept()[0].sendall(b"here")' "$addr_b" &
+probe=$!
+reply=""
+until reply=$(ip netns exec "$ns_a" timeout 2 bash -c "exec 3<>/dev/tcp/$addr_b/7000 && cat <&3" 2>/dev/null); do
+  [ "$SECONDS" -lt 15 ] || break  # the listener may still be starting; it waits 20 s
+  sleep 0.2
+done
+wait "$probe" 2>/dev/null || true
+if [ "$reply" != here ]; then
+  echo "FAIL: no TCP from $addr_a to $addr_b across the bridge $bridge (is bridged traffic filtered?" \
+    "sysctl net.bridge.bridge-nf-call-iptables, the FORWARD chain)"
+  exit 1
+fi
+
 # Open MPI runs the agent as `agent HOST COMMAND...`, with the command a line
 # for a shell, as ssh would.
 cat > "$scratch/agent" <<AGENT
