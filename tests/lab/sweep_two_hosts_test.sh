@@ -81,22 +81,13 @@ for side in "$ns_a $veth_a $addr_a" "$ns_b $veth_b $addr_b"; do
   step ip -n "$ns" link set lo up
 done
 
-# The bridge must carry TCP from one host to the other; where a firewall filters
+# The bridge must carry TCP from one host to the other; where a firewall drops
 # bridged traffic (br_netfilter) Open MPI would only wait, so say so at once.
-ip netns exec "$ns_b" timeout 20 python3 -c '
-import socket, sys
-with socket.create_server((sys.argv[1], 7000)) as s:
-    s.accept()[0].sendall(b"here")' "$addr_b" &
-probe=$!
-reply=""
-until reply=$(ip netns exec "$ns_a" timeout 2 bash -c "exec 3<>/dev/tcp/$addr_b/7000 && cat <&3" 2>/dev/null); do
-  [ "$SECONDS" -lt 15 ] || break  # the listener may still be starting; it waits 20 s
-  sleep 0.2
-done
-wait "$probe" 2>/dev/null || true
-if [ "$reply" != here ]; then
-  echo "FAIL: no TCP from $addr_a to $addr_b across the bridge $bridge (is bridged traffic filtered?" \
-    "sysctl net.bridge.bridge-nf-call-iptables, the FORWARD chain)"
+# Nothing listens on the port: a refusal is the second host's kernel answering.
+answer=$(ip netns exec "$ns_a" timeout 5 env LC_ALL=C bash -c "exec 3<>/dev/tcp/$addr_b/9" 2>&1 || true)
+if [[ $answer != *"Connection refused"* ]]; then
+  echo "FAIL: no TCP from $addr_a to $addr_b across the bridge $bridge (${answer:-no answer in 5 s});" \
+    "is bridged traffic filtered (sysctl net.bridge.bridge-nf-call-iptables, the FORWARD chain)?"
   exit 1
 fi
 
