@@ -107,9 +107,15 @@ def _option_texts(**options):
 
 
 def _read_table(text):
+    """The lab's CSV text as a DataFrame, every float the double its text reads as.
+
+    pandas' default float reader is fast but not correctly rounded: a figure
+    written with 17 digits can come back one unit in the last place off. The
+    round-trip reader is Python's own, correctly rounded.
+    """
     import pandas as pd
 
-    return pd.read_csv(io.StringIO(text))
+    return pd.read_csv(io.StringIO(text), float_precision="round_trip")
 
 
 class World:

@@ -13,7 +13,7 @@ import pytest
 from PIL import Image
 
 import halvarine as hv
-from conftest import ROOT, lab_options
+from conftest import ROOT, assert_table_is_csv, lab_options
 
 WINDOW_SEEDS = [1714564800, 0, 4294967295]
 # General models: every rule, every neighbourhood, wrapping, two thresholds,
@@ -125,7 +125,7 @@ def test_run_table_is_the_labs_csv(lab, tmp_path, options, frames, every, metric
     lines = lab_lines(lab, seed, frames, options, *extra)
     result = hv.replay(seed, max_steps=frames, every=every, metrics=metrics, **options)
     assert result.csv == csv.read_text()
-    pd.testing.assert_frame_equal(result.table, pd.read_csv(csv), check_exact=True)
+    assert_table_is_csv(result.table, result.csv)
     assert result.lines == lines
     assert result.frames == len(result.table) if every == 1 else result.frames >= len(result.table)
     table = hv.World(seed, **options).run(max_steps=frames, every=every, metrics=metrics)
