@@ -1,9 +1,10 @@
 // The extension module halvarine._halvarine: one world of the engine, run as
-// the lab runs it (started at a second, or at a date read as --at is), its grid as a NumPy view, its tables and pictures made by the
-// lab's own writers; and the lab's ensemble and sweep on its threads. The package halvarine (python/halvarine) turns Python
-// values into the lab's option texts and the tables into DataFrames; every
-// check of an option is the lab's (MakeParams), so a bad one reads as the
-// lab's message.
+// the lab runs it (started at a second, or at a date read as --at is), its
+// grid as a NumPy view, its tables and pictures made by the lab's own writers;
+// and the lab's ensemble and sweep on its threads. The package halvarine
+// (python/halvarine) turns Python values into the lab's option texts and the
+// tables into DataFrames; every check of an option is the lab's (MakeParams),
+// so a bad one reads as the lab's message.
 #include <CLI/CLI.hpp>
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
