@@ -66,11 +66,17 @@ video-sizes: build
 
 # The Python module into .venv, a virtual environment on Debian's own Python
 # that sees Debian's NumPy and pandas (docs/python.md). Start .venv/bin/python.
+# Its interpreter is also the notebooks' Jupyter kernel "halvarine", whose spec
+# is kept inside .venv (--sys-prefix), where Jupyter run by that interpreter
+# looks and nothing outside the checkout changes. The variable keeps the
+# kernel's debugger from warning of Python's frozen modules on every start.
 PYTHON ?= /usr/bin/python3
 VENV ?= .venv
 python: deps
 	[ -x $(VENV)/bin/python ] || $(PYTHON) -m venv --system-site-packages $(VENV)
 	$(VENV)/bin/python -m pip install --quiet --no-build-isolation ./python
+	PYDEVD_DISABLE_FILE_VALIDATION=1 $(VENV)/bin/python -m ipykernel install --sys-prefix --name halvarine \
+	  --display-name "Python (halvarine)" --env PYDEVD_DISABLE_FILE_VALIDATION 1
 
 # The browser edition: build-web/halvarine.html, one file that opens from disk,
 # and the same page as files for a server in build-web/site/ (docs/web.md).

@@ -18,6 +18,7 @@ from ._halvarine import default_jobs as _default_jobs
 from ._halvarine import ensemble as _ensemble
 from ._halvarine import from_state as _from_state
 from ._halvarine import max_kinds as _MAX_KINDS
+from ._halvarine import second_at as _second_at
 from ._halvarine import sweep as _sweep
 from ._halvarine import sweep_runs as _sweep_runs
 
@@ -107,13 +108,20 @@ def _option_texts(**options):
 
 
 def _read_table(text):
+    """The lab's CSV text as a DataFrame, every float the double its text reads as.
+
+    pandas' default float reader is fast but not correctly rounded: a figure
+    written with 17 digits can come back one unit in the last place off. The
+    round-trip reader is Python's own, correctly rounded.
+    """
     import pandas as pd
 
-    return pd.read_csv(io.StringIO(text))
+    return pd.read_csv(io.StringIO(text), float_precision="round_trip")
 
 
 class World:
-    """One world of the engine, seeded with a start second (0 to 4294967295).
+    """One world of the engine, seeded with a start second (0 to 4294967295) or
+    its UTC date "YYYY-MM-DD HH:MM:SS", as replay's --seed or --at.
 
     Every model option is a keyword named after the lab's option; left out, it
     is the window's. size takes one value or two (width and height); share,
@@ -128,8 +136,10 @@ class World:
     def __init__(self, seed, *, size=None, vacancy=None, share=None, threshold=None, neighbourhood=None,
                  radius=None, wrap=False, rule=None, draws=None, noise=None, kinds=None, max_likeness=None,
                  like_count=None, preset=None):
-        if not _is_whole(seed):
-            raise TypeError(f"seed: expected a whole number, not {type(seed).__name__}")
+        if isinstance(seed, str):
+            seed = _second_at(seed)
+        elif not _is_whole(seed):
+            raise TypeError(f"seed: expected a whole number or a UTC date, not {type(seed).__name__}")
         if not isinstance(wrap, bool):
             raise TypeError(f"wrap: expected True or False, not {type(wrap).__name__}")
         texts = _option_texts(size=size, vacancy=vacancy, share=share, threshold=threshold,
@@ -271,7 +281,8 @@ and the world at the end."""
 
 
 def replay(seed, *, max_steps=DEFAULT_MAX_STEPS, every=1, metrics=False, **options):
-    """halvarine-lab replay --seed SEED [--max-steps N] [--every N] [--metrics] with the model options given."""
+    """halvarine-lab replay --seed SEED (--at DATE when seed is a date) [--max-steps N] [--every N] [--metrics]
+    with the model options given."""
     world = World(seed, **options)
     table, csv, lines, converged, frames = world._run(max_steps, every, metrics)
     return Replay(lines, table, csv, converged, frames, world)

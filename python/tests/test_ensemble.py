@@ -4,13 +4,13 @@ import pandas as pd
 import pytest
 
 import halvarine as hv
-from conftest import lab_options
+from conftest import assert_table_is_csv, lab_options
 
 
-def lab_table(lab, tmp_path, start, count, options, *extra):
+def lab_csv(lab, tmp_path, start, count, options, *extra):
     csv = tmp_path / "ensemble.csv"
     lab("ensemble", "--from", start, "--count", count, *lab_options(options), "--csv", csv, *extra)
-    return pd.read_csv(csv)
+    return csv.read_text()
 
 
 @pytest.mark.parametrize("start, count, jobs, metrics, options", [
@@ -25,9 +25,9 @@ def lab_table(lab, tmp_path, start, count, options, *extra):
 ])
 def test_rows_are_the_labs(lab, tmp_path, start, count, jobs, metrics, options):
     extra = ["--metrics"] if metrics else []
-    expected = lab_table(lab, tmp_path, start, count, options, *extra)
+    expected = lab_csv(lab, tmp_path, start, count, options, *extra)
     table = hv.ensemble(start, count, jobs, metrics=metrics, progress=False, **options)
-    pd.testing.assert_frame_equal(table, expected, check_exact=True)
+    assert_table_is_csv(table, expected)
     assert table.attrs["interrupted"] is False
 
 
@@ -44,9 +44,9 @@ def test_bad_wants_raise(options, error):
 
 
 def test_capped_runs(lab, tmp_path):
-    expected = lab_table(lab, tmp_path, 100, 10, {}, "--max-steps", 50)
+    expected = lab_csv(lab, tmp_path, 100, 10, {}, "--max-steps", 50)
     table = hv.ensemble(100, 10, max_steps=50, progress=False)
-    pd.testing.assert_frame_equal(table, expected, check_exact=True)
+    assert_table_is_csv(table, expected)
     assert (table["converged"] == 0).all() and (table["frames"] == 50).all()
 
 
@@ -61,13 +61,14 @@ def test_ctrl_c_returns_the_finished_rows(lab, tmp_path):
         raise KeyboardInterrupt
 
     with pytest.warns(RuntimeWarning, match="interrupted"):
-        table = hv.ensemble(1714564800, 20000, 2, progress=interrupt)
+        table = hv.ensemble(1714564800, 20000, 2, metrics=True, progress=interrupt)
     assert table.attrs["interrupted"] is True
     assert 0 < len(table) < 20000
     # The rows finished are whole rows, each as the lab makes it.
-    expected = lab_table(lab, tmp_path, 1714564800, int(table["second"].max()) - 1714564800 + 1, {})
-    pd.testing.assert_frame_equal(table, expected[expected["second"].isin(table["second"])].reset_index(drop=True),
-                                  check_exact=True)
+    header, *rows = lab_csv(lab, tmp_path, 1714564800, int(table["second"].max()) - 1714564800 + 1,
+                            {}, "--metrics").splitlines()
+    finished = {str(second) for second in table["second"]}
+    assert_table_is_csv(table, "\n".join([header] + [r for r in rows if r.split(",")[0] in finished]) + "\n")
     # And the next ensemble runs whole.
     assert len(hv.ensemble(1, 50, progress=False)) == 50
 

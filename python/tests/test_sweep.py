@@ -3,12 +3,13 @@ import pandas as pd
 import pytest
 
 import halvarine as hv
+from conftest import assert_table_is_csv
 
 
-def lab_table(lab, tmp_path, *args):
+def lab_csv(lab, tmp_path, *args):
     csv = tmp_path / "sweep.csv"
     lab("sweep", *args, "--csv", csv)
-    return pd.read_csv(csv), csv.read_text()
+    return csv.read_text()
 
 
 @pytest.mark.parametrize("python, lab_args", [
@@ -40,9 +41,9 @@ def lab_table(lab, tmp_path, *args):
       "--max-steps", 5000, "--runs", 2]),
 ])
 def test_rows_are_the_labs(lab, tmp_path, python, lab_args):
-    expected, _ = lab_table(lab, tmp_path, *lab_args)
+    expected = lab_csv(lab, tmp_path, *lab_args)
     table = hv.sweep(progress=False, **python)
-    pd.testing.assert_frame_equal(table, expected, check_exact=True)
+    assert_table_is_csv(table, expected)
     assert table.attrs["interrupted"] is False
 
 
@@ -55,9 +56,10 @@ def test_ctrl_c_returns_the_rows_finished_in_order(lab, tmp_path):
     assert table.attrs["interrupted"] is True
     assert 0 < len(table) < 7 * 400
     assert list(table["run"]) == list(range(len(table)))
-    expected, _ = lab_table(lab, tmp_path, "--threshold", "0.1", "--size", 30, "--runs", len(table))
     first = table[table["point"] == 0]
-    pd.testing.assert_frame_equal(first, expected.iloc[:len(first)], check_exact=True)
+    expected = lab_csv(lab, tmp_path, "--threshold", "0.1", "--size", 30, "--runs", len(first)).splitlines()
+    # The lab's own sweep numbers its one point 0, as the first point here.
+    assert_table_is_csv(first, "\n".join(expected) + "\n")
 
 
 @pytest.mark.parametrize("python, lab_args", [

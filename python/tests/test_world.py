@@ -13,7 +13,7 @@ import pytest
 from PIL import Image
 
 import halvarine as hv
-from conftest import ROOT, lab_options
+from conftest import ROOT, assert_table_is_csv, lab_options
 
 WINDOW_SEEDS = [1714564800, 0, 4294967295]
 # General models: every rule, every neighbourhood, wrapping, two thresholds,
@@ -125,7 +125,7 @@ def test_run_table_is_the_labs_csv(lab, tmp_path, options, frames, every, metric
     lines = lab_lines(lab, seed, frames, options, *extra)
     result = hv.replay(seed, max_steps=frames, every=every, metrics=metrics, **options)
     assert result.csv == csv.read_text()
-    pd.testing.assert_frame_equal(result.table, pd.read_csv(csv), check_exact=True)
+    assert_table_is_csv(result.table, result.csv)
     assert result.lines == lines
     assert result.frames == len(result.table) if every == 1 else result.frames >= len(result.table)
     table = hv.World(seed, **options).run(max_steps=frames, every=every, metrics=metrics)
@@ -265,8 +265,33 @@ def test_bad_threshold_change_raises_the_labs_message(lab):
     assert world.thresholds == (0.3, 0.3)
 
 
+@pytest.mark.parametrize("date, second", [
+    ("2024-05-01 12:00:00", 1714564800),
+    ("1970-01-01 00:00:00", 0),
+    ("2106-02-07 06:28:15", 4294967295),
+])
+def test_a_date_starts_the_world_replay_at_starts(lab, date, second):
+    world = hv.World(date, size=30, rule="random")
+    assert world.seed == second
+    out = lab("replay", "--at", date, "--max-steps", 40, "--size", 30, "--rule", "random").stdout
+    assert world_lines(world, 40) == out.splitlines()
+    assert hv.replay(date, max_steps=40, size=30, rule="random").lines == out.splitlines()
+
+
+@pytest.mark.parametrize("text", [
+    "2024-02-30 00:00:00", "2106-02-07 06:28:16", "1969-12-31 23:59:59", "2024-05-01T12:00:00",
+    "2024-5-1 12:00:00", " 2024-05-01 12:00:00", "1714564800", "-5", "",
+])
+def test_a_bad_date_raises_the_labs_message(lab, text):
+    done = lab("replay", "--at", text, "--max-steps", 1, check=False)
+    assert done.returncode == 2
+    with pytest.raises(ValueError) as raised:
+        hv.World(text)
+    assert str(raised.value) == done.stderr.strip().removeprefix("halvarine-lab: ")
+
+
 @pytest.mark.parametrize("call, error", [
-    (lambda: hv.World("1"), TypeError),
+    (lambda: hv.World(b"2024-05-01 12:00:00"), TypeError),
     (lambda: hv.World(1.0), TypeError),
     (lambda: hv.World(-1), ValueError),
     (lambda: hv.World(2**32), ValueError),

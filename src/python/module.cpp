@@ -1,9 +1,11 @@
 // The extension module halvarine._halvarine: one world of the engine, run as
-// the lab runs it, its grid as a NumPy view, its tables and pictures made by the
-// lab's own writers; and the lab's ensemble and sweep on its threads. The package halvarine (python/halvarine) turns Python
-// values into the lab's option texts and the tables into DataFrames; every
-// check of an option is the lab's (MakeParams), so a bad one reads as the
-// lab's message.
+// the lab runs it (started at a second, or at a date read as --at is), its
+// grid as a NumPy view, its tables and pictures made by the lab's own writers;
+// and the lab's ensemble and sweep on its threads. The package halvarine
+// (python/halvarine) turns Python values into the lab's option texts and the
+// tables into DataFrames; every check of an option is the lab's (MakeParams),
+// so a bad one reads as the lab's message.
+#include <CLI/CLI.hpp>
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
@@ -129,6 +131,25 @@ Seed SeedFrom(const py::int_& seed) {
     const std::optional<Seed> second = ParseStartSecond(text);
     if (!second) throw CLabError(EXIT_USAGE, "--seed: " + text + " is not in 0 to " + std::to_string(LAST_SEED));
     return *second;
+}
+
+// A start second named by its UTC date, read as the lab reads --at: the same
+// check and, for a bad date, the lab's own line.
+std::int64_t SecondAt(const std::string& date) {
+    CLI::App command;
+    std::string at;
+    std::int64_t second = -1;
+    AddStartOptions(command, at, second, "");
+    // As typed after the command: --at, then the date (CLI11 takes a list of
+    // arguments last first).
+    std::vector<std::string> args{date, "--at"};
+    try {
+        command.parse(args);
+    } catch (const CLI::ParseError& e) {
+        throw CLabError(EXIT_USAGE, ParseProblem(command, e));
+    }
+    RefuseMissingValues(command);
+    return static_cast<std::int64_t>(ParseUtcDate(at).value());
 }
 
 // The replay's record, which also looks for Ctrl-C now and then (the GIL is
@@ -556,6 +577,7 @@ PYBIND11_MODULE(_halvarine, m) {
         py::arg("options"), py::arg("wrap"), py::arg("runs"), py::arg("seed"), py::arg("max_steps"), py::arg("yes"));
     m.attr("default_jobs") = DefaultWorkerThreads();
     m.attr("max_kinds") = MAX_KINDS;
+    m.def("second_at", &SecondAt, py::arg("date"));
     m.def("from_state", &FromState, py::arg("seed"), py::arg("options"), py::arg("wrap"), py::arg("changes"),
           py::arg("steps"));
 }
