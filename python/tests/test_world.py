@@ -455,6 +455,27 @@ def test_normal_thresholds_are_clipped_and_centred():
     assert abs(np.median(agents) - 0.3) < 0.02
 
 
+@pytest.mark.parametrize("options", [
+    {"size": (23, 17), "threshold": "normal:0.4:0.3"},
+    {"size": (23, 17), "kinds": 3, "threshold": "uniform:0.1:0.7"},
+    {"size": (23, 17), "kinds": 3, "threshold": "mix:0.2@0.1,0.5@0.2,0.8@0.7"},
+], ids=["normal", "uniform", "mix"])
+def test_own_thresholds_are_the_labs_drawn_thresholds_bit_for_bit(lab, tmp_path, options):
+    """Before the first step, a World's own thresholds are the lab's file, row by row and double for double."""
+    world = hv.World(4242, **options)
+    path = tmp_path / "own.csv"
+    lab("replay", "--seed", 4242, "--max-steps", 1, *lab_options(options), "--own-thresholds", path)
+    rows = path.read_text().splitlines()
+    assert rows[0] == "x,y,kind,threshold"
+    grid, own = world.grid, world.own_thresholds()
+    ys, xs = np.nonzero(grid)  # row by row: the lab's cell order
+    assert len(rows) - 1 == len(xs)
+    for row, x, y in zip(rows[1:], xs, ys):
+        fx, fy, kind, threshold = row.split(",")
+        assert (int(fx), int(fy), int(kind)) == (x, y, grid[y, x])
+        assert float(threshold) == own[y, x], row  # Python's float() reads the shortest digits back exactly
+
+
 @pytest.mark.parametrize("kinds, levels", [
     (2, [(0.2, 0.7), (0.6, 0.3)]),
     (3, [(0.1, 0.25), (0.4, 0.5), (0.75, 0.25)]),

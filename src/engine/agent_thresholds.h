@@ -17,5 +17,5 @@ std::vector<double> DrawAgentThresholds(const SWorldParams& params, const std::v
 // The natural logarithm of x > 0 from additions, multiplications and one
 // division alone, each rounded as IEEE 754 says: the same bits on every
 // machine and in every build, where the C library's log may differ in the last
-// place. Within two units in the last place of the true value.
+// place. Within three units in the last place of the true value.
 double PortableLog(double x);

@@ -34,3 +34,13 @@ void WriteEnsembleCsv(FILE* out, const std::vector<SRunResult>& results, bool me
         std::fputc('\n', out);
     }
 }
+
+void WriteAgentThresholdsCsv(FILE* out, const CWorld& world) {
+    std::fputs("x,y,kind,threshold\n", out);
+    for (int y = 0; y < world.Height(); ++y)
+        for (int x = 0; x < world.Width(); ++x) {
+            const int kind = world.At(x, y).kind;
+            if (kind != 0)
+                std::fprintf(out, "%d,%d,%d,%s\n", x, y, kind, ShortestNumber(world.ThresholdAt(x, y)).c_str());
+        }
+}

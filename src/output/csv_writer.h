@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "engine/world.h"
 #include "run/run_result.h"
 #include "run/run_record.h"
 
@@ -19,6 +20,12 @@ void WriteRunCsv(FILE* out, const CRunRecord& record);
 // frames (statistics lines, the converging one included), and the last line's
 // likeness_percent and unhappy_percent; then the metric columns when asked for.
 void WriteEnsembleCsv(FILE* out, const std::vector<SRunResult>& results, bool metrics = false);
+
+// One row per agent, in cell order: x, y, kind and the threshold the agent is
+// judged by (its own where thresholds are drawn, else its kind's) with the
+// fewest digits that read back as the same double. The replay writes it of the
+// world just seeded, so the rows are the thresholds drawn at seeding.
+void WriteAgentThresholdsCsv(FILE* out, const CWorld& world);
 
 // The metric columns' names and one row's values, each after a comma.
 extern const char* const METRIC_COLUMNS;

@@ -17,6 +17,7 @@
 
 #include "tests/engine/engine_support.h"
 #include "tests/engine/reference_world.h"
+#include "engine/agent_thresholds.h"
 #include "engine/params.h"
 #include "engine/world.h"
 
@@ -218,17 +219,18 @@ std::string FirstDifference(CWorld& engine, const CReferenceWorld& ref, std::uin
     // the unhappy agents counted by kind (the run's end adds the plain count).
     const std::string check = engine.Check();
     if (!check.empty()) return "the engine's check: " + check;
-    // Each agent's own threshold, which moved with it. A normal draw goes
-    // through a logarithm, the engine's own and the C library's here: the
-    // same to some ulps.
+    // Each agent's own threshold, which moved with it: the same double, a
+    // normal draw's logarithm included.
     if (p.PerAgentThresholds())
         for (std::size_t i = 0; i < kinds.size(); ++i) {
             const double mine = engine.ThresholdAt(static_cast<int>(i) % p.width, static_cast<int>(i) / p.width);
             const double theirs = ref.Thresholds()[i];
-            const double slack = p.thresholdDraw == EThresholdDraw::Normal ? 1e-12 : 0.0;
-            if (!(std::abs(mine - theirs) <= slack))
-                return "cell " + Where(p, static_cast<int>(i)) + " keeps threshold " + std::to_string(mine) +
-                       " in the engine, " + std::to_string(theirs) + " in the reference";
+            if (mine != theirs) {
+                char text[120];
+                std::snprintf(text, sizeof text, " keeps threshold %a in the engine, %a in the reference", mine,
+                              theirs);
+                return "cell " + Where(p, static_cast<int>(i)) + text;
+            }
         }
     CLibcRandom copy = CWorldTestAccess::Random(engine);
     if (static_cast<std::uint32_t>(copy.Next()) != ref.NextDraw()) {
@@ -486,6 +488,18 @@ TEST(ReferenceEquivalenceTest, WantsAndKindsMatchTheReferenceStepByStep) {
              p.mixThreshold[1] = 0.6, p.mixShare[1] = 0.3;
          },
          0},
+        // 30 agents a kind: the levels' ends are round(30 x 0.1) = 3 and
+        // round(30 x (0.1 + 0.35)) = 13, the sum 0.44999999999999996 in
+        // double precision; from the decimal 0.45 they would be 3 and 14.
+        {"three levels whose second end lies on a half", 0.444,
+         [](SWorldParams& p) {
+             p.thresholdDraw = EThresholdDraw::Mix;
+             p.mixLevels = 3;
+             p.mixThreshold[0] = 0.15, p.mixShare[0] = 0.1;
+             p.mixThreshold[1] = 0.35, p.mixShare[1] = 0.35;
+             p.mixThreshold[2] = 0.6, p.mixShare[2] = 0.55;
+         },
+         0},
         {"3 kinds, three levels, a most of 0.9", 0.2,
          [](SWorldParams& p) {
              p.kinds = 3;
@@ -609,6 +623,119 @@ TEST(ReferenceEquivalenceTest, WindowSettingsMatchTheReference) {
             }
         }
     }
+}
+
+// The portable logarithm as the page spells it out is the engine's, bit for
+// bit: over the s of every normal draw the polar method keeps from a few
+// seeds (where the two would part first), at each end of the mantissa's
+// range and on both sides of where it is doubled, and beyond the draws'
+// range. Each is also within the three units in the last place the page
+// promises of the true logarithm (taken in long double).
+TEST(ReferenceEquivalenceTest, ThePagesLogarithmIsTheEnginesBitForBit) {
+    std::vector<double> xs = {1.0, 0.5, 0.25, 0.75, std::nextafter(1.0, 0.0), 0x1.6a09e667f3bcdp-1,
+                              std::nextafter(0x1.6a09e667f3bcdp-1, 0.0), std::nextafter(0x1.6a09e667f3bcdp-1, 1.0),
+                              0x1.6a09e667f3bcdp-2, std::nextafter(0x1.6a09e667f3bcdp-2, 0.0), 1e-300, 4.9e-324,
+                              2.0, 3.0, 1e300,
+                              // the farthest from the truth a scan found, 2.52 and 2.40 units
+                              0x1.651924ae0da59p-1, 0x1.6d5c5b79616a9p+0};
+    for (std::uint32_t seed : {1u, 42u, 1714564800u}) {
+        CReferenceGenerator g;
+        g.Seed(seed);
+        for (int i = 0; i < 20000; ++i) {
+            const double v1 = 2.0 * (g.Next() / 2147483648.0) - 1.0;
+            const double v2 = 2.0 * (g.Next() / 2147483648.0) - 1.0;
+            const double s = v1 * v1 + v2 * v2;
+            if (s > 0.0 && s < 1.0) xs.push_back(s);
+        }
+    }
+    int wrong = 0;
+    for (const double x : xs) {
+        const double engine = PortableLog(x);
+        if (engine != ReferenceLog(x) && ++wrong <= 5)
+            ADD_FAILURE() << std::hexfloat << "log " << x << ": the engine's " << engine << ", the page's "
+                          << ReferenceLog(x);
+        if (x == 1.0) {
+            EXPECT_EQ(engine, 0.0);
+            continue;
+        }
+        const long double truth = std::log(static_cast<long double>(x));
+        const double ulp = std::nextafter(std::abs(engine), HUGE_VAL) - std::abs(engine);
+        EXPECT_LE(std::abs(static_cast<long double>(engine) - truth), 3.0L * ulp) << std::hexfloat << "log " << x;
+    }
+    EXPECT_EQ(wrong, 0) << "of " << xs.size() << " logarithms";
+}
+
+// The statistics line's sum in single precision exactly on the window's
+// settings (every row of the page's list met) and in double elsewhere, after
+// threshold changes too. Both sums are made here from the agents' likeness in
+// cell order; the seeded world is one where they differ, so each row shows
+// which one the engine took.
+TEST(ReferenceEquivalenceTest, TheSumIsSinglePrecisionExactlyOnThePagesList) {
+    struct SCase {
+        const char* name;
+        void (*set)(SWorldParams&);
+        bool single;
+    };
+    const SCase cases[] = {
+        {"the window's settings", [](SWorldParams&) {}, true},
+        {"a count want", [](SWorldParams& p) { p.likeCount = 3; }, false},
+        {"a count want of 0", [](SWorldParams& p) { p.likeCount = 0; }, false},
+        {"a most below 1", [](SWorldParams& p) { p.maxLikeness[1] = 0.9; }, false},
+        {"own thresholds, all 0.3", [](SWorldParams& p) {
+             p.thresholdDraw = EThresholdDraw::Mix;
+             p.mixLevels = 1;
+             p.mixThreshold[0] = 0.3, p.mixShare[0] = 1.0;
+         }, false},
+        {"a threshold a bit above 0.3", [](SWorldParams& p) { p.threshold[1] = std::nextafter(0.3, 1.0); }, false},
+        {"three kinds", [](SWorldParams& p) {
+             p.kinds = 3;
+             p.share[1] = 0.25;
+         }, false},
+        {"a share of 0.4", [](SWorldParams& p) { p.share[0] = 0.4; }, false},
+        {"wrapped", [](SWorldParams& p) { p.wrap = true; }, false},
+        {"indexed draws", [](SWorldParams& p) { p.draws = EDraws::Indexed; }, false},
+        {"noise", [](SWorldParams& p) { p.noise = 0.01; }, false},
+        {"41 x 40", [](SWorldParams& p) { p.width = 41; }, false},
+    };
+    const auto sums = [](const CWorld& w, float& single, double& twice) {
+        single = 0.0f;
+        twice = 0.0;
+        for (int y = 0; y < w.Height(); ++y)
+            for (int x = 0; x < w.Width(); ++x)
+                if (w.At(x, y).kind != 0) {
+                    single = static_cast<float>(single + w.LikenessAt(x, y));
+                    twice += w.LikenessAt(x, y);
+                }
+    };
+    const auto expectSum = [&](const CWorld& w, bool single, const std::string& when) {
+        float f;
+        double d;
+        sums(w, f, d);
+        ASSERT_NE(static_cast<double>(f), d) << when << ": a world where both sums agree shows nothing";
+        EXPECT_EQ(w.Statistics().likenessSum, single ? static_cast<double>(f) : d)
+            << when << ": expected the sum in " << (single ? "single" : "double") << " precision";
+    };
+    for (const SCase& c : cases) {
+        SWorldParams p;
+        c.set(p);
+        ASSERT_EQ(Validate(p), "") << c.name;
+        CWorld world(p);
+        world.Seed(1714564800u);
+        expectSum(world, c.single, c.name);
+        CReferenceWorld ref(p);
+        ref.Seed(1714564800u);
+        EXPECT_EQ(ref.LikenessSum(), world.Statistics().likenessSum) << c.name << ": the reference";
+    }
+    // Threshold changes choose again: away from 0.3 double, both back to 0.3
+    // single, whichever kind moved.
+    CWorld world{SWorldParams{}};
+    world.Seed(1714564800u);
+    world.SetThreshold(1, 0.4);
+    expectSum(world, false, "kind 2 changed to 0.4");
+    world.SetThreshold(0, 0.3);
+    expectSum(world, false, "then kind 1 to 0.3, kind 2 still 0.4");
+    world.SetThreshold(1, 0.3);
+    expectSum(world, true, "then kind 2 back to 0.3");
 }
 
 // The generator as the page describes it is the C library's rand().

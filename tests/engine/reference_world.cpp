@@ -205,6 +205,28 @@ void CReferenceWorld::Seed(std::uint32_t seed) {
     MakeLists();
 }
 
+double ReferenceLog(double x) {
+    // 1. x = m 2^e, 1/2 <= m < 1.
+    int e = 0;
+    double m = std::frexp(x, &e);
+    // 2. Below the double nearest the square root of 1/2: one power of two over.
+    if (m < 0x1.6a09e667f3bcdp-1) {
+        m = 2 * m;
+        e = e - 1;
+    }
+    // 3.
+    const double y = (m - 1) / (m + 1);
+    const double z = y * y;
+    // 4. Fourteen terms, 1/27 first.
+    double p = 0;
+    for (int k = 27; k >= 1; k -= 2) p = p * z + 1.0 / static_cast<double>(k);
+    // 5.
+    const double h = 0x1.62e42feep-1;
+    const double l = 0x1.a39ef35793c76p-33;
+    const double ed = e;
+    return ed * h + ((2 * y) * p + ed * l);
+}
+
 // "A threshold per agent": drawn after every agent is placed.
 void CReferenceWorld::DrawThresholds() {
     const double unit = 2147483648.0;
@@ -225,7 +247,7 @@ void CReferenceWorld::DrawThresholds() {
                     const double v2 = 2.0 * (Draw("normal threshold, v2") / unit) - 1.0;
                     s = v1 * v1 + v2 * v2;
                 } while (!(s > 0.0 && s < 1.0));
-                const double t = params_.drawA + params_.drawB * v1 * std::sqrt(-2.0 * std::log(s) / s);
+                const double t = params_.drawA + params_.drawB * (v1 * std::sqrt((-2.0 * ReferenceLog(s)) / s));
                 thresholds_[i] = std::min(1.0, std::max(0.0, t));
             }
             return;

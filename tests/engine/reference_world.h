@@ -34,6 +34,10 @@ private:
     std::int64_t drawn_ = 0;
 };
 
+// "The portable logarithm" of x > 0, step by step as the page gives it: its
+// constants as the page writes them, each operation in the page's order.
+double ReferenceLog(double x);
+
 // One draw of a step: its number since seeding, its value, what it was for.
 struct SReferenceDraw {
     std::int64_t number;

@@ -263,7 +263,21 @@ TEST_F(GeneralReplayTest, MetricColumnsAreTheEnginesFiguresAtEachRow) {
         EXPECT_EQ(std::stod(f[8]), m.meanClusterSize);
         EXPECT_EQ(std::stod(f[9]), m.largestClusterShare);
     }
-    EXPECT_NE(lab.err.find("interface density"), std::string::npos) << lab.err;
+    // Standard error's first line: the last line's metrics, in the format
+    // docs/engine.md gives field by field.
+    const SMetrics& last = run.metrics.back();
+    char expected[600];
+    std::snprintf(expected, sizeof expected,
+                  "halvarine-lab: at the last line, frame %lld: %lld steps, %lld moves, likeness %.4f%%, unhappy "
+                  "%.4f%%, interface density %.4f, %lld clusters of %.1f agents on average, the largest holding "
+                  "%.2f%% of its kind, runs of %.2f agents on average (%.2f with empty cells skipped), dissimilarity "
+                  "%.4f",
+                  static_cast<long long>(run.lines.size()), static_cast<long long>(last.steps),
+                  static_cast<long long>(last.moves), last.likenessPercent, last.unhappyPercent, last.interfaceDensity,
+                  static_cast<long long>(last.clusters), last.meanClusterSize, 100.0 * last.largestClusterShare,
+                  last.meanRunLength, last.meanRunLengthSkippingEmpty, last.dissimilarity);
+    ASSERT_FALSE(SplitLines(lab.err).empty());
+    EXPECT_EQ(SplitLines(lab.err)[0], expected);
 }
 
 TEST_F(GeneralReplayTest, CheckModeChangesNothingButTheCost) {

@@ -119,6 +119,35 @@ TEST(ModelOptionsTest, DrawnThresholdsReadAsWritten) {
     EXPECT_EQ(ThresholdText(mix, "/"), "mix:0.2@0.25/0.5@0.6/0.8@0.15");
 }
 
+// The options that keep the window's single-precision sum, as docs/engine.md
+// lists them: the window's values given aloud keep it, any other value of a
+// listed setting (a count, a most, drawn thresholds) loses it.
+TEST(ModelOptionsTest, TheWindowsValuesGivenAloudKeepTheWindowsModel) {
+    struct SCase {
+        const char* line;
+        bool window;
+    };
+    const SCase cases[] = {
+        {"", true},
+        {"--kinds 2", true},
+        {"--max-likeness 1", true},
+        {"--max-likeness 1,1 --threshold 0.3,0.3 --share 0.5", true},
+        {"--size 40x40 --vacancy 0.1 --neighbourhood moore --radius 1 --rule window --draws rejection --noise 0",
+         true},
+        {"--preset window", true},
+        {"--like-count 3", false},
+        {"--like-count 0", false},
+        {"--max-likeness 0.9", false},
+        {"--threshold uniform:0.3:0.3", false},
+        {"--threshold mix:0.3@1", false},
+        {"--threshold 0.30000000000000004", false},
+        {"--kinds 3", false},
+        {"--size 40x41", false},
+        {"--noise 0.001", false},
+    };
+    for (const SCase& c : cases) EXPECT_EQ(MakeParams(Typed(c.line)).IsWindowModel(), c.window) << c.line;
+}
+
 // Shares: K - 1 of them leave the rest to the last kind; K must sum to 1;
 // none given shares equally.
 TEST(ModelOptionsTest, SharesOfEveryKind) {

@@ -176,11 +176,16 @@ int RunReplay(const SReplayOptions& options) {
     auto gif = OpenIfAsked(options.gif);
     auto plot = OpenIfAsked(options.plot);
     auto video = OpenIfAsked(options.video);
+    auto ownThresholds = OpenIfAsked(options.ownThresholds);
 
     CWorld world(params);
     if (options.check) world.SetCheckEveryStep(true);
     CReplayObserver observer(options, pitch, gif.get(), video.get());
-    const SRunOutcome outcome = RunWorld(world, options.seed, options.frames, &observer, nullptr, options.changes);
+    // Taken between the seeding and frame 1, before a change planned for step
+    // 1 replaces them.
+    world.Seed(options.seed);
+    if (ownThresholds != nullptr) ownThresholds->Write([&](FILE* out) { WriteAgentThresholdsCsv(out, world); });
+    const SRunOutcome outcome = RunFrames(world, options.frames, &observer, nullptr, options.changes);
     if (outcome.interrupted) {
         Note("interrupted after " + std::to_string(outcome.frames) + " frames; nothing written");
         return EXIT_INTERRUPTED;
@@ -216,6 +221,7 @@ int RunReplay(const SReplayOptions& options) {
         WriteRunCsv(csv->Stream(), observer);
         csv->Commit();
     }
+    if (ownThresholds != nullptr) ownThresholds->Commit();
     if (plot != nullptr) {
         WriteRunPlot(plot->Stream(), observer, outcome.converged,
                      "Halvarine run started " + start + (described.empty() ? "" : ", " + described));
@@ -295,6 +301,8 @@ std::shared_ptr<SReplayCommandLine> AddReplayCommand(CLI::App& app) {
     AddFileOption(*command, "--csv", options.csv, "Write one row per frame as CSV", EFileFormat::CSV);
     AddFileOption(*command, "--plot", options.plot, "Write likeness and unhappy share per frame as SVG",
                   EFileFormat::SVG);
+    AddFileOption(*command, "--own-thresholds", options.ownThresholds,
+                  "Write each agent's threshold as drawn at seeding, one row per agent, as CSV", EFileFormat::CSV);
     command->add_option("--cell", options.cell, "Picture pixels per cell (default: fits the grid's size)")
         ->type_name("PX")
         ->check(CLI::Range(1, MOST_CELL_PIXELS));

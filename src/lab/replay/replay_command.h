@@ -32,6 +32,7 @@ struct SReplayOptions {
     std::string video;  // H.264 in MP4, one frame per kept picture
     int fps = 20;       // the window's pace, one picture per 50 ms
     std::string plot;
+    std::string ownThresholds;  // every agent's threshold just after seeding
     // Thresholds changed during the run, sorted by step (as the viewer plans them).
     std::vector<SThresholdChange> changes;
     // A sweep's row to repeat, "FILE:RUN": its parameters, seed and cap replace
