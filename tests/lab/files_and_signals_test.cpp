@@ -147,8 +147,9 @@ TEST_F(LabFilesTest, TermAndHangupEndACommandAsCtrlCDoes) {
             EXPECT_EQ(Listed(folder), c.kept) << "a temporary file was left, or a finished one not written";
             if (c.fewestRows > 0) {
                 const std::string csv = folder + "/" + c.kept[0];
-                EXPECT_GE(rowsIn(csv), c.fewestRows);
-                EXPECT_EQ(ReadText(csv).back(), '\n') << "whole rows only";
+                const std::string text = ReadText(csv);
+                EXPECT_GE(SplitLines(text).size(), c.fewestRows);
+                EXPECT_TRUE(!text.empty() && text.back() == '\n') << "whole rows only";
             }
         }
     }

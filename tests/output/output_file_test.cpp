@@ -150,6 +150,14 @@ TEST_F(OutputFileTest, NoTemporaryOutlivesTheProcess) {
         // Noted, not an end: the first signal gives the status, a later one
         // does not change it.
         {"SIGTERM, then Ctrl-C", [] { std::raise(SIGTERM), std::raise(SIGINT), std::exit(InterruptStatus()); }, 143},
+        {"a hangup under nohup",
+         [] {
+             std::signal(SIGHUP, SIG_IGN);
+             InstallInterruptHandler();
+             std::raise(SIGHUP);
+             std::exit(Interrupted() ? InterruptStatus() : 0);
+         },
+         0},
     };
     for (const auto& ending : endings) {
         SCOPED_TRACE(ending.name);
