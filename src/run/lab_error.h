@@ -10,7 +10,7 @@
 // Exit statuses of halvarine-lab.
 constexpr int EXIT_IO_ERROR = 1;
 constexpr int EXIT_USAGE = 2;
-constexpr int EXIT_INTERRUPTED = 130;  // 128 + SIGINT, as shells report it
+constexpr int EXIT_INTERRUPTED = 130;  // 128 + SIGINT, as shells report it (others: InterruptStatus)
 
 class CLabError : public std::runtime_error {
 public:

@@ -11,6 +11,7 @@
 #include "output/svg_plot.h"
 #include "parallel/mpi_job.h"
 #include "parallel/parallel.h"
+#include "run/interrupt.h"
 #include "run/lab_error.h"
 #include "run/progress.h"
 #include "run/start_time.h"
@@ -65,6 +66,7 @@ SEnsembleOptions PlanEnsemble(const SEnsembleCommandLine& line) {
 }
 
 int RunEnsembleCommand(const SEnsembleCommandLine& line) {
+    RefuseSharedOutputs({{"--csv", line.csv}, {"--plot", line.plot}});
     const SEnsembleOptions plan = PlanEnsemble(line);
     // Inside an MPI job the other processes only run what the first hands out.
     if (MpiRank() != 0) {
@@ -96,7 +98,7 @@ int RunEnsembleCommand(const SEnsembleCommandLine& line) {
     if (result.interrupted) {
         Note("interrupted: " + std::to_string(result.runs.size()) + " of " + std::to_string(line.count) +
              " runs finished");
-        return EXIT_INTERRUPTED;
+        return InterruptStatus();
     }
     return 0;
 }

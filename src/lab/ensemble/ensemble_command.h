@@ -24,7 +24,7 @@ struct SEnsembleCommandLine : SCommandLine {
 // Declares the command and its options on the lab's app.
 std::shared_ptr<SEnsembleCommandLine> AddEnsembleCommand(CLI::App& app);
 
-// Returns the exit status (EXIT_INTERRUPTED after Ctrl-C, with the finished
+// Returns the exit status (InterruptStatus() after Ctrl-C, SIGTERM or SIGHUP, with the finished
 // runs written); throws CLabError on bad input or a failed write.
 int RunEnsembleCommand(const SEnsembleCommandLine& line);
 

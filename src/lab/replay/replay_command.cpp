@@ -13,6 +13,7 @@
 #include "output/svg_plot.h"
 #include "output/video_writer.h"
 #include "parallel/mpi_job.h"
+#include "run/interrupt.h"
 #include "run/lab_error.h"
 #include "run/run_record.h"
 
@@ -188,7 +189,7 @@ int RunReplay(const SReplayOptions& options) {
     const SRunOutcome outcome = RunFrames(world, options.frames, &observer, nullptr, options.changes);
     if (outcome.interrupted) {
         Note("interrupted after " + std::to_string(outcome.frames) + " frames; nothing written");
-        return EXIT_INTERRUPTED;
+        return InterruptStatus();
     }
     const std::int64_t presented = outcome.Presented();
     std::string described = DescribeParams(params);
@@ -320,6 +321,11 @@ int RunReplayCommand(const SReplayCommandLine& line) {
     // Inside an MPI job one process replays; the others have nothing to do.
     if (MpiRank() != 0) return 0;
     SReplayOptions options = line.options;
+    RefuseSharedOutputs({{"--csv", options.csv},
+                         {"--png", options.png},
+                         {"--gif", options.gif},
+                         {"--video", options.video},
+                         {"--plot", options.plot}});
     options.params = MakeParams(line.model);
     options.changes = ParseThresholdChanges(line.changes);
     CheckThresholdChanges(options.changes, options.params);

@@ -18,6 +18,7 @@
 #include "output/output_file.h"
 #include "parallel/mpi_job.h"
 #include "parallel/parallel.h"
+#include "run/interrupt.h"
 #include "run/lab_error.h"
 #include "run/progress.h"
 #include "run/start_time.h"
@@ -172,6 +173,12 @@ SParallelResults<SRunFigures> RunSweepPlan(const SSweepPlan& plan, const SParall
 }
 
 int RunSweepCommand(const SSweepCommandLine& line) {
+    // The manifest counts: a summary written over it would leave the CSV
+    // without the file that --resume checks it against.
+    RefuseSharedOutputs({{"--csv", line.csv},
+                         {"--csv's manifest", line.csv.empty() ? "" : ManifestPath(line.csv)},
+                         {"--summary", line.summary},
+                         {"--plot", line.plot}});
     const SSweepPlan plan = MakePlan(line.text);
     const bool first = MpiRank() == 0;
     if (line.resume && line.csv.empty()) throw CLabError(EXIT_USAGE, "--resume needs the sweep's --csv FILE");
@@ -226,7 +233,7 @@ int RunSweepCommand(const SSweepCommandLine& line) {
     if (outcome.interrupted) {
         Note("interrupted: " + std::to_string(figures.size()) + " of " + std::to_string(plan.RunCount()) +
              " runs finished" + (line.csv.empty() ? "" : " and in " + line.csv + "; --resume finishes the rest"));
-        return EXIT_INTERRUPTED;
+        return InterruptStatus();
     }
     const std::vector<SPointSummary> points = SummarisePoints(plan, figures);
     if (summary != nullptr) {

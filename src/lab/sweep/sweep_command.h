@@ -27,7 +27,7 @@ struct SSweepCommandLine : SCommandLine {
 // Declares the command and its options on the lab's app.
 std::shared_ptr<SSweepCommandLine> AddSweepCommand(CLI::App& app);
 
-// Returns the exit status (EXIT_INTERRUPTED after Ctrl-C, with the finished
+// Returns the exit status (InterruptStatus() after Ctrl-C, SIGTERM or SIGHUP, with the finished
 // rows in the CSV); throws CLabError on bad input or a failed write. The
 // command line as typed is kept in the manifest for people to read.
 int RunSweepCommand(const SSweepCommandLine& line);
