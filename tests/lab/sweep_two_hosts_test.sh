@@ -14,13 +14,17 @@
 # second host are given another seed, must write other rows; so rows computed
 # there reach the first process's files.
 #
-# Usage: sweep_two_hosts_test.sh HALVARINE_LAB. Needs root (or CAP_NET_ADMIN)
-# and Open MPI's mpirun; exits 77 (skipped) with the reason when this machine
-# refuses to make namespaces, veths or bridges.
+# Usage: sweep_two_hosts_test.sh HALVARINE_LAB [SIZE MAX_STEPS]: the sweep's
+# world size and cap, smaller in the sanitizer tree, whose worlds check every
+# step. Needs root (or CAP_NET_ADMIN) and Open MPI's mpirun; exits 77 (skipped)
+# with the reason when this machine refuses to make namespaces, veths or
+# bridges.
 set -euo pipefail
 
-lab=${1:?usage: sweep_two_hosts_test.sh HALVARINE_LAB}
+lab=${1:?usage: sweep_two_hosts_test.sh HALVARINE_LAB [SIZE MAX_STEPS]}
 lab=$(realpath "$lab")
+size=${2:-60}
+max_steps=${3:-1000000}
 for tool in ip mpirun cmp; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/install-deps.sh installs it)"; exit 1; }
 done
@@ -39,6 +43,19 @@ subnet=198.18.0.0/24
 addr_a=198.18.0.1
 addr_b=198.18.0.2
 
+# What runs killed outright left behind (a CTest time-out kills without a
+# signal a trap could see): namespaces whose run has ended, their processes,
+# and their bridges. Deleting a namespace deletes the veth end inside it, and
+# with it its peer.
+for ns in $(ip netns list 2>/dev/null | grep -o '^halvarine-[0-9]*-[ab]' || true); do
+  run=${ns#halvarine-}
+  run=${run%-?}
+  kill -0 "$run" 2>/dev/null && continue
+  for pid in $(ip netns pids "$ns" 2>/dev/null); do kill -9 "$pid" 2>/dev/null || true; done
+  ip netns del "$ns" 2>/dev/null || true
+  ip link del "hv${run}br" 2>/dev/null || true
+done
+
 scratch=$(mktemp -d)
 cleanup() {
   local ns pid
@@ -47,7 +64,6 @@ cleanup() {
     # can be inside its namespaces).
     for pid in $(ip netns pids "$ns" 2>/dev/null); do kill -9 "$pid" 2>/dev/null || true; done
   done
-  # Deleting a namespace deletes the veth end inside it, and with it its peer.
   ip netns del "$ns_a" 2>/dev/null || true
   ip netns del "$ns_b" 2>/dev/null || true
   ip link del "${veth_a}0" 2>/dev/null || true
@@ -125,19 +141,24 @@ export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1
 export SECOND_HOST=$ns_b
 
 # Two options vary (12 points), three replicates. The second host asks for
-# runs as soon as it starts, but the first process runs some meanwhile: the
-# three runs that reach the cap of a million steps (runs 15 to 17) take most of
-# a second, so that runs are left for it even on a busy machine, while the test
-# still takes seconds.
-sweep=(sweep --size 60 --threshold 0.2:0.7:0.1 --vacancy "0.1,0.25" --runs 3 --seed 11 --max-steps 1000000)
+# runs as soon as it starts, but the first process runs some meanwhile: by
+# default the three runs that reach the cap of a million steps (runs 15 to 17)
+# take most of a second, so that runs are left for it even on a busy machine,
+# while the test still takes seconds.
+sweep=(sweep --size "$size" --threshold 0.2:0.7:0.1 --vacancy "0.1,0.25" --runs 3 --seed 11 --max-steps "$max_steps")
 # Makes the folder NAME and points the sweep's three files into it.
 into() {
   mkdir "$scratch/$1"
   files=(--csv "$scratch/$1/runs.csv" --summary "$scratch/$1/points.csv" --plot "$scratch/$1/plot.svg")
 }
 
+# Every sweep has a time limit, together well within CTest's (300 s), so that
+# the test ends itself and cleans up.
 into alone
-"$lab" "${sweep[@]}" --jobs 1 "${files[@]}" > "$scratch/alone/out"
+if ! timeout 90 "$lab" "${sweep[@]}" --jobs 1 "${files[@]}" > "$scratch/alone/out"; then
+  echo "FAIL: the one-process sweep failed or took over 90 s"
+  exit 1
+fi
 
 two_hosts() {
   local name=$1
@@ -146,11 +167,11 @@ two_hosts() {
   # Open MPI keeps part of its runtime until the process ends (see the one-host
   # test in sweep_test.cpp); the sanitizer tree checks everything else.
   if ! RANKS=$scratch/$name/ranks ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 \
-      timeout 120 ip netns exec "$ns_a" mpirun --hostfile "$scratch/hosts" -np 2 \
+      timeout 90 ip netns exec "$ns_a" mpirun --hostfile "$scratch/hosts" -np 2 \
       --mca plm_rsh_agent "$scratch/agent" --mca btl tcp,self \
       --mca btl_tcp_if_include "$subnet" --mca oob_tcp_if_include "$subnet" \
       "$scratch/process" "$lab" "${sweep[@]}" "${files[@]}" > "$scratch/$name/out" 2>&1; then
-    echo "FAIL: the two-host sweep ($name) failed:"
+    echo "FAIL: the two-host sweep ($name) failed or took over 90 s:"
     cat "$scratch/$name/out"
     exit 1
   fi
