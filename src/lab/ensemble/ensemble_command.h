@@ -24,8 +24,9 @@ struct SEnsembleCommandLine : SCommandLine {
 // Declares the command and its options on the lab's app.
 std::shared_ptr<SEnsembleCommandLine> AddEnsembleCommand(CLI::App& app);
 
-// Returns the exit status (InterruptStatus() after Ctrl-C, SIGTERM or SIGHUP, with the finished
-// runs written); throws CLabError on bad input or a failed write.
+// Returns the exit status (InterruptStatus() after Ctrl-C, SIGTERM or SIGHUP,
+// with the finished runs written); throws CLabError on bad input, a failed
+// write or two outputs on one file.
 int RunEnsembleCommand(const SEnsembleCommandLine& line);
 
 // The runs the command line names, checked as the command checks them: the

@@ -27,9 +27,10 @@ struct SSweepCommandLine : SCommandLine {
 // Declares the command and its options on the lab's app.
 std::shared_ptr<SSweepCommandLine> AddSweepCommand(CLI::App& app);
 
-// Returns the exit status (InterruptStatus() after Ctrl-C, SIGTERM or SIGHUP, with the finished
-// rows in the CSV); throws CLabError on bad input or a failed write. The
-// command line as typed is kept in the manifest for people to read.
+// Returns the exit status (InterruptStatus() after Ctrl-C, SIGTERM or SIGHUP,
+// with the finished rows in the CSV); throws CLabError on bad input, a failed
+// write or two outputs on one file (the manifest counts as one). The command
+// line as typed is kept in the manifest for people to read.
 int RunSweepCommand(const SSweepCommandLine& line);
 
 // Runs the plan's runs parallel.first on, each worker keeping its world while
