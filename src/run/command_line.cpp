@@ -263,7 +263,7 @@ void AddStartOptions(CLI::App& command, std::string& at, std::int64_t& seed, con
                                 ->check(UTC_DATE);
     CLI::Option* seedOption = command.add_option("--seed", seed, seedHelp)
                                   ->type_name("N")
-                                  ->check(WholeNumber(0, LAST_SEED));
+                                  ->transform(WholeNumber(0, LAST_SEED));
     atOption->excludes(seedOption);
 }
 

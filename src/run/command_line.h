@@ -36,8 +36,9 @@ struct SCommandLine {
 // The check of an option that takes a whole number from least to most:
 // digits alone, so that "1e3", "2.5", "-1" and "0x10" are called what they are,
 // and a leading zero is dropped before CLI11 reads the value (it would take
-// "010" as octal 8). Described as CLI::Range is, "INT in [least - most]", for
-// the help and NeedsValueMessage.
+// "010" as octal 8). Given with transform(), since check() would keep the value
+// as typed. Described as CLI::Range is, "INT in [least - most]", for the help
+// and NeedsValueMessage.
 CLI::Validator WholeNumber(std::int64_t least, std::int64_t most);
 
 // Gives every flag of app's commands (--wrap, --metrics, ...) a check of the

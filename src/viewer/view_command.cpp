@@ -44,7 +44,7 @@ std::shared_ptr<SViewCommandLine> AddViewCommand(CLI::App& app) {
     command->add_flag("--paused", line->paused, "Start paused at step 0");
     command->add_option("--pause-at", line->pauseAt, "Pause on reaching this step")
         ->type_name("STEP")
-        ->check(WholeNumber(1, MOST_STEPS));
+        ->transform(WholeNumber(1, MOST_STEPS));
     command->add_option("--change", line->changes,
                         "From step STEP on, the threshold F (or F1,F2 per kind); may be given many times")
         ->type_name("STEP:F");

@@ -26,13 +26,13 @@ struct SSample {
     SSample() {
         AddStartOptions(*command, at, seed, "Start second as the number the window passes to srand");
         AddFileOption(*command, "--png", png, "Write the picture as PNG", EFileFormat::PNG);
-        command->add_option("--png-frame", pngFrame, "PNG of frame K instead")->check(WholeNumber(1, 1000));
+        command->add_option("--png-frame", pngFrame, "PNG of frame K instead")->transform(WholeNumber(1, 1000));
         AddFileOption(*command, "--gif", gif, "Write the pictures as an animated GIF", EFileFormat::GIF);
         AddFileOption(*command, "--video", video, "Write the pictures as video", EFileFormat::MP4);
         AddFileOption(*command, "--csv", csv, "Write one row per frame", EFileFormat::CSV);
         AddFileOption(*command, "--plot", plot, "Write curves as SVG", EFileFormat::SVG);
         command->add_option("--size", size, "Grid side N, or WxH")->type_name("N|WxH");
-        command->add_option("--frames", frames, "Most frames to run")->check(WholeNumber(1, 1000000000));
+        command->add_option("--frames", frames, "Most frames to run")->transform(WholeNumber(1, 1000000000));
         command->add_option("--max-frames", maxFrames, "Most frames per run");
         command->add_option("--max-steps", maxSteps, "The same: most steps per run");
         command->add_option("--vacancy", vacancy, "Share of empty cells");
@@ -207,7 +207,9 @@ TEST(WholeNumberTest, TakesDigitsInItsRangeAndReadsThemInTen) {
         SCOPED_TRACE(c.value);
         SSample sample;
         EXPECT_EQ(sample.Refusal({"--frames", c.value}), c.refusal);
-        if (*c.refusal == '\0') EXPECT_EQ(sample.frames, c.frames);
+        if (*c.refusal == '\0') {
+            EXPECT_EQ(sample.frames, c.frames);
+        }
     }
 }
 

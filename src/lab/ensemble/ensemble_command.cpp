@@ -25,16 +25,16 @@ std::shared_ptr<SEnsembleCommandLine> AddEnsembleCommand(CLI::App& app) {
         ->required();
     command->add_option("--count", line->count, "Number of consecutive start seconds")
         ->required()
-        ->check(WholeNumber(1, MOST_FRAMES));
+        ->transform(WholeNumber(1, MOST_FRAMES));
     command->add_option("--jobs", line->jobs, JOBS_HELP)
-        ->check(WholeNumber(1, MOST_JOBS))
+        ->transform(WholeNumber(1, MOST_JOBS))
         ->capture_default_str();
     AddModelOptions(*command, line->model);
     CLI::Option* maxFrames = command->add_option("--max-frames", line->maxFrames, "Most frames per run")
-                                 ->check(WholeNumber(1, MOST_FRAMES))
+                                 ->transform(WholeNumber(1, MOST_FRAMES))
                                  ->capture_default_str();
     command->add_option("--max-steps", line->maxFrames, "The same: most steps (frames) per run")
-        ->check(WholeNumber(1, MOST_FRAMES))
+        ->transform(WholeNumber(1, MOST_FRAMES))
         ->excludes(maxFrames);
     AddFileOption(*command, "--csv", line->csv, "Write one row per start second as CSV", EFileFormat::CSV);
     AddFileOption(*command, "--plot", line->plot, "Write a histogram of frames to convergence as SVG",
