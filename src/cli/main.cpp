@@ -51,6 +51,7 @@ int Main(int argc, char** argv) {
         Command(AddViewCommand(app), RunViewCommand),
         Command(AddBenchCommand(app), RunBenchCommand),
     };
+    CheckFlagValues(app);
 
     try {
         app.parse(argc, argv);
@@ -61,18 +62,7 @@ int Main(int argc, char** argv) {
     } catch (const CLI::Success&) {
         return 0;  // an option that said all there was to say (--preset list)
     } catch (const CLI::ParseError& e) {
-        // A misspelt command is left over as an extra word, and CLI11 then only
-        // says that a command is missing.
-        const std::vector<std::string> extra = app.remaining();
-        if (app.get_subcommands().empty() && !extra.empty()) {
-            std::string names;
-            for (std::size_t i = 0; i < commands.size(); ++i)
-                names += (i == 0 ? "" : i + 1 == commands.size() ? " or " : ", ") + commands[i].command->get_name();
-            Note(std::string("unknown ") + (extra.front().rfind('-', 0) == 0 ? "option" : "command") + " '" +
-                 extra.front() + "' (use " + names + ")");
-        } else {
-            Note(ParseProblem(app, e));
-        }
+        Note(ParseProblem(app, e));
         return EXIT_USAGE;
     }
 
@@ -89,7 +79,8 @@ int Main(int argc, char** argv) {
         }
         return EXIT_USAGE;  // require_subcommand(1) leaves no way here
     } catch (const CLabError& e) {
-        if (MpiRank() == 0) Note(e.what());
+        // A message that echoes a path or a value as typed stays one line.
+        if (MpiRank() == 0) Note(OneLine(e.what()));
         return e.Status();
     }
 }

@@ -17,9 +17,25 @@ const CLI::Validator UTC_DATE(
         // An empty value is refused as every option's is (RefuseMissingValues).
         return text.empty() || ParseUtcDate(text)
                    ? std::string()
-                   : "'" + text + "' is not a UTC date YYYY-MM-DD HH:MM:SS from 1970 to 2106";
+                   : QuotedValue(text) + " is not a UTC date YYYY-MM-DD HH:MM:SS from 1970 to 2106";
     },
     "YYYY-MM-DD HH:MM:SS", "UTC date");
+
+// The words CLI11 lets a flag take after "=", in small letters. CLI11 itself
+// also takes any number (--wrap=3 would mean on), which no one means.
+const char* const FLAG_WORDS[] = {"true", "false", "on", "off", "yes", "no", "1", "0"};
+
+const CLI::Validator FLAG_VALUE(
+    [](std::string& value) {
+        // A flag given alone reaches its check as "true" or as nothing.
+        if (value.empty()) return std::string();
+        std::string lower = value;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (const char* word : FLAG_WORDS)
+            if (lower == word) return std::string();
+        return "takes no value, or on or off (true/false, yes/no, 1/0) after '=', not " + QuotedValue(value);
+    },
+    "");
 
 std::string Lower(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -91,7 +107,7 @@ CLI::Validator WrittenAs(const std::string& option, EFileFormat format) {
             for (const SKnownExtension& known : KNOWN_EXTENSIONS) {
                 if (extension != known.extension) continue;
                 if (known.format == format) return std::string();
-                return "'" + path + "' names " + known.names + ", but " + option + " writes " + Writes(format);
+                return QuotedValue(path) + " names " + known.names + ", but " + option + " writes " + Writes(format);
             }
             return std::string();
         },
@@ -152,7 +168,93 @@ std::string RangeWords(const std::string& description) {
            description.substr(dash + 3, description.size() - dash - 4);
 }
 
+// What option wants, "N, 0 to 4294967295; start second ...": its type name,
+// its range when it has one, and its help.
+std::string Wants(CLI::Option& option) {
+    // The full type name is the option's own followed by ":" and each check's
+    // description; the range, if any, is one of those.
+    std::string type = option.get_type_name();
+    std::string range;
+    for (int i = 0;; ++i) {
+        const CLI::Validator* check = nullptr;
+        try {
+            check = option.get_validator(i);
+        } catch (const CLI::OptionNotFound&) {
+            break;
+        }
+        const std::string description = check->get_description();
+        if (description.empty()) continue;
+        const std::size_t at = type.rfind(":" + description);
+        if (at != std::string::npos) type.erase(at, description.size() + 1);
+        if (range.empty()) range = RangeWords(description);
+    }
+    std::string help = option.get_description();
+    // "Start second ..." reads on in small letters; "PNG ..." keeps its capitals.
+    if (help.size() > 1 && std::isupper(static_cast<unsigned char>(help[0])) &&
+        std::islower(static_cast<unsigned char>(help[1])))
+        help[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(help[0])));
+    return TypeWords(type) + (range.empty() ? "" : ", " + range) + (help.empty() ? "" : "; " + help);
+}
+
+// "twice", "3 times".
+std::string Times(std::size_t count) { return count == 2 ? "twice" : std::to_string(count) + " times"; }
+
+// "'1' and '2'", "'1', '2' and '3'".
+std::string ValuesList(const std::vector<std::string>& values) {
+    std::string text;
+    for (std::size_t i = 0; i < values.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == values.size() ? " and " : ", ") + QuotedValue(values[i]);
+    return text;
+}
+
+// The first option of command given more often than it takes values.
+CLI::Option* OptionGivenTooOften(CLI::App& command) {
+    for (CLI::Option* option : command.get_options()) {
+        const int most = std::max(option->get_items_expected_max(), 1);
+        if (option->get_multi_option_policy() == CLI::MultiOptionPolicy::Throw &&
+            option->count() > static_cast<std::size_t>(most))
+            return option;
+    }
+    return nullptr;
+}
+
+// "replay, ensemble, sweep, view or bench": the commands of app.
+std::string CommandNames(CLI::App& app) {
+    const std::vector<CLI::App*> commands = app.get_subcommands([](CLI::App*) { return true; });
+    std::string names;
+    for (std::size_t i = 0; i < commands.size(); ++i)
+        names += (i == 0 ? "" : i + 1 == commands.size() ? " or " : ", ") + commands[i]->get_name();
+    return names;
+}
+
 }  // namespace
+
+CLI::Validator WholeNumber(std::int64_t least, std::int64_t most) {
+    const std::string range = std::to_string(least) + " to " + std::to_string(most);
+    return CLI::Validator(
+        [least, most, range](std::string& value) {
+            if (value.empty()) return std::string("the value is empty");
+            const std::string refusal = "must be a whole number from " + range + ", not " + QuotedValue(value);
+            if (value.find_first_not_of("0123456789") != std::string::npos) return refusal;
+            const std::size_t first = std::min(value.find_first_not_of('0'), value.size() - 1);
+            const std::string digits = value.substr(first);
+            // 18 digits fit in 64 bits, and no range reaches them.
+            if (digits.size() > 18) return refusal;
+            const long long number = std::stoll(digits);
+            if (number < least || number > most) return refusal;
+            value = digits;
+            return std::string();
+        },
+        "INT in [" + std::to_string(least) + " - " + std::to_string(most) + "]");
+}
+
+void CheckFlagValues(CLI::App& app) {
+    for (CLI::App* command : app.get_subcommands([](CLI::App*) { return true; })) {
+        for (CLI::Option* option : command->get_options()) {
+            if (option->get_expected_max() == 0 && option != command->get_help_ptr()) option->check(FLAG_VALUE);
+        }
+    }
+}
 
 void AddStartOptions(CLI::App& command, std::string& at, std::int64_t& seed, const std::string& seedHelp) {
     CLI::Option* atOption = command.add_option("--at", at, "Start second as a UTC date, \"YYYY-MM-DD HH:MM:SS\"")
@@ -160,7 +262,7 @@ void AddStartOptions(CLI::App& command, std::string& at, std::int64_t& seed, con
                                 ->check(UTC_DATE);
     CLI::Option* seedOption = command.add_option("--seed", seed, seedHelp)
                                   ->type_name("N")
-                                  ->check(CLI::Range(std::int64_t{0}, LAST_SEED));
+                                  ->transform(WholeNumber(0, LAST_SEED));
     atOption->excludes(seedOption);
 }
 
@@ -195,54 +297,61 @@ std::string NearestOptions(const CLI::App& command, const std::string& typed) {
     return text;
 }
 
-std::string NeedsValueMessage(CLI::Option& option) {
-    // The full type name is the option's own followed by ":" and each check's
-    // description; the range, if any, is one of those.
-    std::string type = option.get_type_name();
-    std::string range;
-    for (int i = 0;; ++i) {
-        const CLI::Validator* check = nullptr;
-        try {
-            check = option.get_validator(i);
-        } catch (const CLI::OptionNotFound&) {
-            break;
-        }
-        const std::string description = check->get_description();
-        if (description.empty()) continue;
-        const std::size_t at = type.rfind(":" + description);
-        if (at != std::string::npos) type.erase(at, description.size() + 1);
-        if (range.empty()) range = RangeWords(description);
-    }
-    std::string help = option.get_description();
-    // "Start second ..." reads on in small letters; "PNG ..." keeps its capitals.
-    if (help.size() > 1 && std::isupper(static_cast<unsigned char>(help[0])) &&
-        std::islower(static_cast<unsigned char>(help[1])))
-        help[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(help[0])));
-    return option.get_name() + " needs a value: " + TypeWords(type) + (range.empty() ? "" : ", " + range) +
-           (help.empty() ? "" : "; " + help);
-}
+std::string NeedsValueMessage(CLI::Option& option) { return option.get_name() + " needs a value: " + Wants(option); }
 
 std::string ParseProblem(CLI::App& app, const CLI::ParseError& error) {
     const std::vector<CLI::App*> parsed = app.get_subcommands();
-    CLI::App& command = parsed.empty() ? app : *parsed.front();
+    if (parsed.empty()) {
+        // A misspelt command is left over as an extra word, and CLI11 then only
+        // says that a command is missing.
+        const std::vector<std::string> extra = app.remaining();
+        if (extra.empty()) return "no command given (use " + CommandNames(app) + ")";
+        return std::string("unknown ") + (extra.front().rfind('-', 0) == 0 ? "option " : "command ") +
+               QuotedValue(extra.front()) + " (use " + CommandNames(app) + ")";
+    }
+    CLI::App& command = *parsed.front();
     // "--png --seed 1": the value went missing, whatever CLI11 then tripped on.
     if (CLI::Option* option = OptionTakingAnOption(command)) return NeedsValueMessage(*option);
     for (CLI::App* holder : {&command, &app}) {
         for (const std::string& extra : holder->remaining()) {
             if (!LooksLikeOption(extra)) continue;
             const std::string nearest = NearestOptions(*holder, extra);
-            return "unknown option " + OptionPart(extra) + (nearest.empty() ? "" : "; did you mean " + nearest + "?");
+            return "unknown option " + OneLine(OptionPart(extra)) + (nearest.empty() ? "" : "; did you mean " + nearest + "?");
         }
     }
-    // CLI11 says "--seed: 1 required N:INT in [0 - 4294967295] missing".
-    const std::string text = error.what();
-    const std::string missing = " missing";
-    if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr && text.size() > missing.size() &&
-        text.compare(text.size() - missing.size(), missing.size(), missing) == 0) {
-        if (CLI::Option* option = command.get_option_no_throw(text.substr(0, text.find(':'))))
-            return NeedsValueMessage(*option);
+    for (CLI::App* holder : {&command, &app}) {
+        const std::vector<std::string> extra = holder->remaining();
+        if (!extra.empty())
+            return "unexpected argument " + QuotedValue(extra.front()) +
+                   ": a value follows its option (--size 80), and a flag (--wrap) takes none";
     }
-    return text;
+    const std::string text = error.what();
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr) {
+        // CLI11 says "--seed: 1 required N:INT in [0 - 4294967295] missing".
+        const std::string missing = " missing";
+        if (text.size() > missing.size() && text.compare(text.size() - missing.size(), missing.size(), missing) == 0) {
+            if (CLI::Option* option = command.get_option_no_throw(text.substr(0, text.find(':'))))
+                return NeedsValueMessage(*option);
+        }
+        if (CLI::Option* option = OptionGivenTooOften(command))
+            return option->get_name() + " was given " + Times(option->count()) + ": " + ValuesList(option->results());
+    }
+    if (dynamic_cast<const CLI::ExcludesError*>(&error) != nullptr) {
+        for (CLI::Option* option : command.get_options()) {
+            if (option->count() == 0) continue;
+            for (const CLI::Option* excluded : option->get_excludes())
+                if (excluded->count() > 0)
+                    return "give " + option->get_name() + " or " + excluded->get_name() + ", not both";
+        }
+    }
+    if (dynamic_cast<const CLI::RequiredError*>(&error) != nullptr) {
+        for (CLI::Option* option : command.get_options())
+            if (option->get_required() && option->count() == 0)
+                return command.get_name() + " needs " + option->get_name() + ": " + Wants(*option);
+    }
+    // The checks' own words ("--frames: must be a whole number ..."), which
+    // quote their values; CLI11's may hold a value as typed.
+    return OneLine(text);
 }
 
 void RefuseMissingValues(CLI::App& command) {

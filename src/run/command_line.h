@@ -11,6 +11,7 @@ namespace CLI {
 class App;
 class Option;
 class ParseError;
+class Validator;
 }
 
 // Frames, steps, runs and start seconds an option may ask for at most.
@@ -31,6 +32,20 @@ struct SCommandLine {
     CLI::App* command = nullptr;
     std::string typed;
 };
+
+// The check of an option that takes a whole number from least to most:
+// digits alone, so that "1e3", "2.5", "-1" and "0x10" are called what they are,
+// and a leading zero is dropped before CLI11 reads the value (it would take
+// "010" as octal 8). Given with transform(), since check() would keep the value
+// as typed. Described as CLI::Range is, "INT in [least - most]", for the help
+// and NeedsValueMessage.
+CLI::Validator WholeNumber(std::int64_t least, std::int64_t most);
+
+// Gives every flag of app's commands (--wrap, --metrics, ...) a check of the
+// value CLI11 lets a flag take after "=": on, off, true, false, yes, no, 1 or 0,
+// any other ("--wrap=3") refused. Called by the entry point once every command
+// is declared.
+void CheckFlagValues(CLI::App& app);
 
 // Declares --at DATE and --seed N, which exclude each other. --at is checked
 // as it is parsed (a UTC date YYYY-MM-DD HH:MM:SS that names a seed), --seed
@@ -59,9 +74,12 @@ std::string NearestOptions(const CLI::App& command, const std::string& typed);
 // without its value.
 std::string NeedsValueMessage(CLI::Option& option);
 
-// The line for a command line CLI11 refused, app being the whole program: an
-// unknown option with the nearest known ones of its command, an option without
-// its value with what it wants, else CLI11's own message.
+// The line for a command line CLI11 refused, app being the whole program, in
+// the lab's words: an unknown command or option (with the nearest known ones of
+// its command), an argument no option takes, an option without its value (with
+// what it wants), one given twice, a required one left out, two that exclude
+// each other or one that needs another; a value a check refused keeps that
+// check's own words. Every value echoed goes through QuotedValue.
 std::string ParseProblem(CLI::App& app, const CLI::ParseError& error);
 
 // Values CLI11 takes but that are mistakes, not requests for the default: an

@@ -30,6 +30,14 @@ public:
     explicit CWriteError(const std::string& reason) : CLabError(EXIT_IO_ERROR, reason) {}
 };
 
+// value as every message that echoes what was typed shows it: in single quotes
+// and on one line, a backslash, newline, tab or other control character written
+// as its C escape ("'a\\nb'" for a value holding a newline).
+std::string QuotedValue(const std::string& value);
+// text with its control characters written as C escapes, backslashes as they
+// are: a message made of quoted values stays as it is.
+std::string OneLine(const std::string& text);
+
 // Says text on standard error as the lab says everything there, problems,
 // warnings, notes and progress lines alike: "halvarine-lab: text".
 void Note(const std::string& text);

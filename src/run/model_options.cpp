@@ -25,7 +25,7 @@ bool ParseWhole(const std::string& text, int& value) {
 double Fraction(const std::string& option, const std::string& text, double fallback) {
     if (text.empty()) return fallback;
     double value = 0.0;
-    if (!ParseNumber(text, value)) Bad(option, "'" + text + "' is not a number");
+    if (!ParseNumber(text, value)) Bad(option, QuotedValue(text) + " is not a number");
     return value;
 }
 
@@ -34,7 +34,7 @@ std::vector<double> Numbers(const std::string& option, const std::string& text) 
     std::vector<double> values;
     for (const std::string& part : SplitText(text, ',')) {
         double v = 0.0;
-        if (!ParseNumber(part, v)) Bad(option, "'" + part + "' in '" + text + "' is not a number");
+        if (!ParseNumber(part, v)) Bad(option, QuotedValue(part) + " in " + QuotedValue(text) + " is not a number");
         values.push_back(v);
     }
     return values;
@@ -45,7 +45,7 @@ void PerKind(const std::string& option, const std::string& text, int kinds, doub
     const std::vector<double> values = Numbers(option, text);
     if (values.size() != 1 && values.size() != static_cast<std::size_t>(kinds))
         Bad(option, "give one value or one for each of the " + std::to_string(kinds) + " kinds, not " +
-                        std::to_string(values.size()) + " ('" + text + "')");
+                        std::to_string(values.size()) + " (" + QuotedValue(text) + ")");
     for (int k = 0; k < kinds; ++k) out[k] = values.size() == 1 ? values[0] : values[static_cast<std::size_t>(k)];
 }
 
@@ -58,24 +58,24 @@ bool ParseThresholdDraw(const std::string& text, SWorldParams& p) {
     if (name == "uniform" || name == "normal") {
         const std::vector<std::string> parts = SplitText(rest, ':');
         if (parts.size() != 2 || !ParseNumber(parts[0], p.drawA) || !ParseNumber(parts[1], p.drawB))
-            Bad("--threshold", "'" + text + "' is not " + name + (name == "uniform" ? ":A:B" : ":MEAN:SD"));
+            Bad("--threshold", QuotedValue(text) + " is not " + name + (name == "uniform" ? ":A:B" : ":MEAN:SD"));
         p.thresholdDraw = name == "uniform" ? EThresholdDraw::Uniform : EThresholdDraw::Normal;
         return true;
     }
     if (name == "mix") {
         const std::vector<std::string> levels = SplitText(rest, ',');
         if (levels.size() > static_cast<std::size_t>(MAX_MIX_LEVELS))
-            Bad("--threshold", "'" + text + "' has more than " + std::to_string(MAX_MIX_LEVELS) + " levels");
+            Bad("--threshold", QuotedValue(text) + " has more than " + std::to_string(MAX_MIX_LEVELS) + " levels");
         p.mixLevels = static_cast<int>(levels.size());
         for (std::size_t j = 0; j < levels.size(); ++j) {
             const std::vector<std::string> pair = SplitText(levels[j], '@');
             if (pair.size() != 2 || !ParseNumber(pair[0], p.mixThreshold[j]) || !ParseNumber(pair[1], p.mixShare[j]))
-                Bad("--threshold", "'" + levels[j] + "' in '" + text + "' is not F@S (a threshold and its share)");
+                Bad("--threshold", QuotedValue(levels[j]) + " in " + QuotedValue(text) + " is not F@S (a threshold and its share)");
         }
         p.thresholdDraw = EThresholdDraw::Mix;
         return true;
     }
-    Bad("--threshold", "unknown distribution '" + name + "' (use uniform:A:B, normal:MEAN:SD or mix:F1@S1,F2@S2,...)");
+    Bad("--threshold", "unknown distribution " + QuotedValue(name) + " (use uniform:A:B, normal:MEAN:SD or mix:F1@S1,F2@S2,...)");
 }
 
 std::string Joined(const double* values, int count, const std::string& separator) {
@@ -140,8 +140,14 @@ void AddModelOptions(CLI::App& command, SModelOptionText& text) {
                     "A named set of model options, which the options given override; list prints them all "
                     "(window, teaching, abm-small, abm-large, ring)")
         ->type_name("NAME")
-        ->each([](const std::string& name) {
+        ->each([&command](const std::string& name) {
             if (name != "list") return;
+            // The list ends the parse before CLI11 reports what was left over,
+            // so an unknown option or a stray word beside it is left to the
+            // parse to report.
+            if (!command.remaining().empty() ||
+                (command.get_parent() != nullptr && !command.get_parent()->remaining().empty()))
+                return;
             std::fputs(PresetList().c_str(), stdout);
             throw CLI::Success();
         });
@@ -159,12 +165,12 @@ SWorldParams MakeParams(const SModelOptionText& given) {
         const std::string w = text.size.substr(0, x);
         const std::string h = x == std::string::npos ? w : text.size.substr(x + 1);
         if (!ParseWhole(w, p.width) || !ParseWhole(h, p.height))
-            Bad("--size", "'" + text.size + "' is neither N nor WxH");
+            Bad("--size", QuotedValue(text.size) + " is neither N nor WxH");
     }
     p.vacancy = Fraction("--vacancy", text.vacancy, p.vacancy);
     if (!text.kinds.empty()) {
         if (!ParseWhole(text.kinds, p.kinds) || p.kinds < 2 || p.kinds > MAX_KINDS)
-            Bad("--kinds", "must be a whole number from 2 to " + std::to_string(MAX_KINDS) + ", not '" + text.kinds + "'");
+            Bad("--kinds", "must be a whole number from 2 to " + std::to_string(MAX_KINDS) + ", not " + QuotedValue(text.kinds));
         for (int k = 0; k < MAX_KINDS; ++k) p.share[k] = k < p.kinds ? 1.0 / p.kinds : 0.0;
     }
     if (!text.share.empty()) {
@@ -172,13 +178,12 @@ SWorldParams MakeParams(const SModelOptionText& given) {
         const auto given = static_cast<int>(shares.size());
         if (given != p.kinds - 1 && given != p.kinds)
             Bad("--share", "give " + std::to_string(p.kinds - 1) + " or " + std::to_string(p.kinds) + " shares for " +
-                               std::to_string(p.kinds) + " kinds, not " + std::to_string(given) + " ('" + text.share +
-                               "')");
+                               std::to_string(p.kinds) + " kinds, not " + std::to_string(given) + " (" + QuotedValue(text.share) + ")");
         if (given == p.kinds) {
             double sum = 0.0;
             for (double s : shares) sum += s;
             if (std::abs(sum - 1.0) > 1e-9)
-                Bad("--share", "the " + std::to_string(given) + " shares '" + text.share + "' sum to " +
+                Bad("--share", "the " + std::to_string(given) + " shares " + QuotedValue(text.share) + " sum to " +
                                    ShortestNumber(sum) + ", not 1");
         }
         for (int k = 0; k < p.kinds; ++k) p.share[k] = k < given ? shares[static_cast<std::size_t>(k)] : 0.0;
@@ -198,7 +203,7 @@ SWorldParams MakeParams(const SModelOptionText& given) {
         if (!text.threshold.empty())
             Bad("--like-count", "counts like neighbours instead of a share; give it or --threshold, not both");
         if (!ParseWhole(text.likeCount, p.likeCount))
-            Bad("--like-count", "'" + text.likeCount + "' is not a whole number");
+            Bad("--like-count", QuotedValue(text.likeCount) + " is not a whole number");
     }
     if (!text.neighbourhood.empty()) {
         if (text.neighbourhood == "moore")
@@ -208,10 +213,10 @@ SWorldParams MakeParams(const SModelOptionText& given) {
         else if (text.neighbourhood == "line")
             p.neighbourhood = ENeighbourhood::Line;
         else
-            Bad("--neighbourhood", "'" + text.neighbourhood + "' is not moore, von-neumann or line");
+            Bad("--neighbourhood", QuotedValue(text.neighbourhood) + " is not moore, von-neumann or line");
     }
     if (!text.radius.empty() && !ParseWhole(text.radius, p.radius))
-        Bad("--radius", "'" + text.radius + "' is not a whole number");
+        Bad("--radius", QuotedValue(text.radius) + " is not a whole number");
     p.wrap = text.wrap;
     if (!text.rule.empty()) {
         if (text.rule == "window")
@@ -228,7 +233,7 @@ SWorldParams MakeParams(const SModelOptionText& given) {
             p.rule = ERule::Swap;
         else
             Bad("--rule",
-                "unknown rule '" + text.rule + "' (use window, random, satisfying, sequential, nearest or swap)");
+                "unknown rule " + QuotedValue(text.rule) + " (use window, random, satisfying, sequential, nearest or swap)");
     }
     if (!text.draws.empty()) {
         if (text.draws == "rejection")
@@ -236,7 +241,7 @@ SWorldParams MakeParams(const SModelOptionText& given) {
         else if (text.draws == "indexed")
             p.draws = EDraws::Indexed;
         else
-            Bad("--draws", "'" + text.draws + "' is neither rejection nor indexed");
+            Bad("--draws", QuotedValue(text.draws) + " is neither rejection nor indexed");
     }
     p.noise = Fraction("--noise", text.noise, p.noise);
     const std::string problem = Validate(p);
@@ -348,7 +353,7 @@ SModelOptionText WithPreset(const SModelOptionText& text) {
     if (found == nullptr) {
         std::string names;
         for (const SPreset& preset : Presets()) names += std::string(names.empty() ? "" : ", ") + preset.name;
-        Bad("--preset", "unknown preset '" + text.preset + "' (use " + names + ", or list)");
+        Bad("--preset", "unknown preset " + QuotedValue(text.preset) + " (use " + names + ", or list)");
     }
     SModelOptionText out = text;
     const std::vector<std::string> words = SplitText(found->options, ' ');

@@ -18,7 +18,7 @@ bool ParseThreshold(const std::string& text, double& value) {
 
 SThresholdChange ParseThresholdChange(const std::string& text) {
     const std::string form =
-        "'" + text + "' is not STEP:F or STEP:F1,F2,... (a step from 1, thresholds from 0 to 1, one per kind)";
+        QuotedValue(text) + " is not STEP:F or STEP:F1,F2,... (a step from 1, thresholds from 0 to 1, one per kind)";
     const std::size_t colon = text.find(':');
     if (colon == std::string::npos || colon == 0) Bad(form);
     const std::string step = text.substr(0, colon);

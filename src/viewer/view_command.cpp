@@ -23,7 +23,7 @@ double Speed(const std::string& text) {
     if (text == "max") return 0.0;
     double value = 0.0;
     if (!ParseNumber(text, value) || value < MIN_SPEED || value > MAX_SET_SPEED)
-        Bad("--speed", "'" + text + "' is neither max nor a number of steps a second from " +
+        Bad("--speed", QuotedValue(text) + " is neither max nor a number of steps a second from " +
                            ShortestNumber(MIN_SPEED) + " to " + ShortestNumber(MAX_SET_SPEED));
     return value;
 }
@@ -44,7 +44,7 @@ std::shared_ptr<SViewCommandLine> AddViewCommand(CLI::App& app) {
     command->add_flag("--paused", line->paused, "Start paused at step 0");
     command->add_option("--pause-at", line->pauseAt, "Pause on reaching this step")
         ->type_name("STEP")
-        ->check(CLI::Range(std::int64_t{1}, MOST_STEPS));
+        ->transform(WholeNumber(1, MOST_STEPS));
     command->add_option("--change", line->changes,
                         "From step STEP on, the threshold F (or F1,F2 per kind); may be given many times")
         ->type_name("STEP:F");

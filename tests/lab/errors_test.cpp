@@ -60,25 +60,25 @@ TEST_F(LabErrorsTest, EachBadInputGivesItsLineAndStatusAndNoFile) {
         {{"sweep", "--size", "8", "--threshold", "0.3,0.5", "--plot", "@/s.png"}, 2, "--plot: '@/s.png' names a PNG"},
         {{"--bogus"}, 2, "unknown option '--bogus'"},
         {{"replay-all"}, 2, "unknown command 'replay-all'"},
-        {{}, 2, "A subcommand is required"},
+        {{}, 2, "no command given (use replay, ensemble, sweep, view or bench)"},
         {{"replay", "--csv", "@/a.csv"}, 2, "give the start second as either --at DATE or --seed N"},
         {{"replay", "--at", "2024-02-30 10:00:00", "--csv", "@/a.csv"}, 2, "--at: '2024-02-30 10:00:00' is not a UTC date"},
         {{"replay", "--at", "yesterday"}, 2, "--at: 'yesterday' is not a UTC date"},
         {{"replay", "--at", ""}, 2, "--at: the value is empty"},
         {{"view", "--at", "2024-13-01 00:00:00"}, 2, "--at: '2024-13-01 00:00:00' is not a UTC date"},
         {{"view", "--at", ""}, 2, "--at: the value is empty"},
-        {{"replay", "--seed", "-3"}, 2, "--seed: Value -3 not in range"},
-        {{"replay", "--seed", "4294967296"}, 2, "--seed: Value 4294967296 not in range"},
-        {{"replay", "--seed", "5", "--at", "2024-05-01 12:00:00"}, 2, "--at excludes --seed"},
-        {{"replay", "--seed", "5", "--frames", "0"}, 2, "--frames: Value 0 not in range"},
+        {{"replay", "--seed", "-3"}, 2, "--seed: must be a whole number from 0 to 4294967295, not '-3'"},
+        {{"replay", "--seed", "4294967296"}, 2, "--seed: must be a whole number from 0 to 4294967295, not '4294967296'"},
+        {{"replay", "--seed", "5", "--at", "2024-05-01 12:00:00"}, 2, "give --at or --seed, not both"},
+        {{"replay", "--seed", "5", "--frames", "0"}, 2, "--frames: must be a whole number from 1 to 1000000000, not '0'"},
         {{"replay", "--seed", "5", "--png-frame", "3"}, 2, "--png-frame requires --png"},
-        {{"replay", "--seed", "5", "--every", "0"}, 2, "--every: Value 0 not in range"},
+        {{"replay", "--seed", "5", "--every", "0"}, 2, "--every: must be a whole number from 1 to 1000000000, not '0'"},
         {{"replay", "--seed", "5", "--frames", "10", "--png", "@/a.png", "--png-frame", "11"}, 2,
          "--png-frame 11: the run presents only 10 pictures"},
-        {{"ensemble", "--from", "5", "--count", "-5"}, 2, "--count: Value -5 not in range"},
-        {{"ensemble", "--from", "5", "--count", "0"}, 2, "--count: Value 0 not in range"},
-        {{"ensemble", "--count", "5"}, 2, "--from is required"},
-        {{"ensemble", "--from", "5", "--count", "2", "--jobs", "0"}, 2, "--jobs: Value 0 not in range"},
+        {{"ensemble", "--from", "5", "--count", "-5"}, 2, "--count: must be a whole number from 1 to 1000000000, not '-5'"},
+        {{"ensemble", "--from", "5", "--count", "0"}, 2, "--count: must be a whole number from 1 to 1000000000, not '0'"},
+        {{"ensemble", "--count", "5"}, 2, "ensemble needs --from: SECOND; first start second: a number or a UTC date"},
+        {{"ensemble", "--from", "5", "--count", "2", "--jobs", "0"}, 2, "--jobs: must be a whole number from 1 to 1024, not '0'"},
         {{"ensemble", "--from", "2024-13-01 00:00:00", "--count", "2", "--csv", "@/e.csv"}, 2,
          "--from: '2024-13-01 00:00:00' is neither a second"},
         {{"ensemble", "--from", "4294967295", "--count", "2", "--csv", "@/e.csv"}, 2, "the seconds run past 4294967295"},
@@ -163,9 +163,9 @@ TEST_F(LabErrorsTest, EachBadInputGivesItsLineAndStatusAndNoFile) {
         {{"sweep", "--rule", "sequential,nearest,swapping", "--csv", "@/s.csv"}, 2, "--rule: unknown rule 'swapping'"},
         {{"sweep", "--noise", "0,0.5,2", "--csv", "@/s.csv"}, 2, "--noise: must lie from 0 to 1, not 2"},
         {{"view", "--noise", "-1"}, 2, "--noise: must lie from 0 to 1, not -1"},
-        {{"replay", "--seed", "5", "--frames", "9", "--max-steps", "9"}, 2, "--frames excludes --max-steps"},
+        {{"replay", "--seed", "5", "--frames", "9", "--max-steps", "9"}, 2, "give --frames or --max-steps, not both"},
         {{"replay", "--seed", "5", "--gif", ""}, 2, "--gif: the file name is empty"},
-        {{"replay", "--seed", "5", "--cell", "0"}, 2, "--cell: Value 0 not in range"},
+        {{"replay", "--seed", "5", "--cell", "0"}, 2, "--cell: must be a whole number from 1 to 64, not '0'"},
         {{"replay", "--seed", "5", "--size", "2000", "--cell", "10", "--png", "@/a.png"}, 2,
          "--cell: 10 pixels a cell make a picture wider than 16384 pixels"},
         {{"ensemble", "--from", "5", "--count", "2", "--rule", "every", "--csv", "@/e.csv"}, 2, "--rule: unknown rule 'every'"},
@@ -173,7 +173,7 @@ TEST_F(LabErrorsTest, EachBadInputGivesItsLineAndStatusAndNoFile) {
         {{"replay", "--seed", "5", "--png", "@/missing/a.png"}, 1, "cannot write @/missing/a.png: No such file or directory"},
         {{"replay", "--seed", "5", "--csv", "@"}, 1, "cannot write @: Is a directory"},
         {{"replay", "--seed", "5", "--video", "@/missing/a.mp4"}, 1, "cannot write @/missing/a.mp4: No such file or directory"},
-        {{"replay", "--seed", "5", "--video", "@/a.mp4", "--fps", "0"}, 2, "--fps: Value 0 not in range"},
+        {{"replay", "--seed", "5", "--video", "@/a.mp4", "--fps", "0"}, 2, "--fps: must be a whole number from 1 to 1000, not '0'"},
         {{"replay", "--seed", "5", "--change", "0:0.5", "--png", "@/a.png"}, 2,
          "--change: '0:0.5' is not STEP:F or STEP:F1,F2,... (a step from 1, thresholds from 0 to 1, one per kind)"},
         {{"replay", "--seed", "5", "--change", "3:0.2,1.5", "--png", "@/a.png"}, 2,
@@ -205,6 +205,97 @@ TEST_F(LabErrorsTest, EachBadInputGivesItsLineAndStatusAndNoFile) {
         EXPECT_EQ(lab.out, "");
         EXPECT_EQ(Files(), std::vector<std::string>{"locked"});
     }
+}
+
+// What CLI11 refuses, said exactly as the lab says it: the whole line, and
+// any value echoed on it on one line.
+TEST_F(LabErrorsTest, EachRefusedLineIsOneTrueLineInTheLabsWords) {
+    const ErrorCase cases[] = {
+        // Given more often than once.
+        {{"replay", "--seed", "1", "--seed", "2"}, 2, "--seed was given twice: '1' and '2'"},
+        {{"sweep", "--runs", "2", "--runs", "3", "--runs", "4", "--csv", "@/s.csv"}, 2,
+         "--runs was given 3 times: '2', '3' and '4'"},
+        {{"view", "--speed", "5", "--speed", "max"}, 2, "--speed was given twice: '5' and 'max'"},
+        // A whole number: a number of another form is not called out of range.
+        {{"replay", "--seed", "5", "--frames", "1e3"}, 2,
+         "--frames: must be a whole number from 1 to 1000000000, not '1e3'"},
+        {{"ensemble", "--from", "5", "--count", "2.5"}, 2,
+         "--count: must be a whole number from 1 to 1000000000, not '2.5'"},
+        {{"sweep", "--seed", "0x10", "--csv", "@/s.csv"}, 2,
+         "--seed: must be a whole number from 0 to 4294967295, not '0x10'"},
+        {{"view", "--pause-at", "1.5"}, 2, "--pause-at: must be a whole number from 1 to 1000000000000, not '1.5'"},
+        {{"replay", "--seed", "5", "--max-steps", ""}, 2, "--max-steps: the value is empty"},
+        // A flag takes on or off after "=", nothing else.
+        {{"replay", "--seed", "5", "--wrap=abc"}, 2,
+         "--wrap: takes no value, or on or off (true/false, yes/no, 1/0) after '=', not 'abc'"},
+        {{"replay", "--seed", "5", "--max-steps", "1", "--wrap=3", "--csv", "@/a.csv"}, 2,
+         "--wrap: takes no value, or on or off (true/false, yes/no, 1/0) after '=', not '3'"},
+        {{"bench", "--quick=2"}, 2, "--quick: takes no value, or on or off (true/false, yes/no, 1/0) after '=', not '2'"},
+        {{"replay", "--seed", "5", "--wrap", "3"}, 2,
+         "unexpected argument '3': a value follows its option (--size 80), and a flag (--wrap) takes none"},
+        // --preset list prints nothing when the line holds a mistake.
+        {{"replay", "--preset", "list", "--bogus"}, 2, "unknown option --bogus"},
+        {{"ensemble", "--preset", "list", "--cvs", "@/e.csv"}, 2, "unknown option --cvs; did you mean --csv?"},
+        {{"view", "--preset", "list", "extra"}, 2,
+         "unexpected argument 'extra': a value follows its option (--size 80), and a flag (--wrap) takes none"},
+        // Required, excluded, no command.
+        {{"ensemble", "--from", "5"}, 2,
+         "ensemble needs --count: a whole number, 1 to 1000000000; number of consecutive start seconds"},
+        {{"replay", "--at", "2024-05-01 12:00:00", "--seed", "5"}, 2, "give --at or --seed, not both"},
+        {{"ensemble", "--from", "5", "--count", "2", "--max-frames", "9", "--max-steps", "9"}, 2,
+         "give --max-frames or --max-steps, not both"},
+        {{}, 2, "no command given (use replay, ensemble, sweep, view or bench)"},
+        // A range as people write it is not the sweep's.
+        {{"sweep", "--threshold", "0.1-0.7", "--csv", "@/s.csv"}, 2,
+         "--threshold: '0.1-0.7' is not a number; ranges are written from:to:step (0.1:0.7:STEP)"},
+        {{"sweep", "--vacancy", "0.1,0.05-0.2", "--csv", "@/s.csv"}, 2,
+         "--vacancy: '0.05-0.2' is not a number; ranges are written from:to:step (0.05:0.2:STEP)"},
+        {{"sweep", "--size", "10-20", "--csv", "@/s.csv"}, 2,
+         "--size: '10-20' is not a number; ranges are written from:to:step (10:20:STEP)"},
+        // A value holding a newline or another control character stays on one line.
+        {{"replay", "--seed", "5", "--vacancy", "0.1\n0.2"}, 2, "--vacancy: '0.1\\n0.2' is not a number"},
+        {{"replay", "--seed", "5\n"}, 2, "--seed: must be a whole number from 0 to 4294967295, not '5\\n'"},
+        {{"replay", "--at", "2024-05-01\n12:00:00"}, 2,
+         "--at: '2024-05-01\\n12:00:00' is not a UTC date YYYY-MM-DD HH:MM:SS from 1970 to 2106"},
+        {{"replay", "--seed", "5", "--png", "a\nb.svg"}, 2,
+         "--png: 'a\\nb.svg' names an SVG drawing, but --png writes a PNG picture (.png)"},
+        {{"replay", "--seed", "5", "--rule", "a\tb"}, 2,
+         "--rule: unknown rule 'a\\tb' (use window, random, satisfying, sequential, nearest or swap)"},
+        {{"ensemble", "--from", "x\ny", "--count", "2"}, 2,
+         "--from: 'x\\ny' is neither a second (0 to 4294967295) nor a UTC date YYYY-MM-DD HH:MM:SS"},
+        {{"replay", "--seed", "5", "--change", "3:\x1b[1m"}, 2,
+         "--change: '3:\\x1b[1m' is not STEP:F or STEP:F1,F2,... (a step from 1, thresholds from 0 to 1, one per kind)"},
+        {{"replay", "--seed", "5", "--bo\ngus"}, 2, "unknown option --bo\\ngus"},
+        {{"replay-\nall"}, 2, "unknown command 'replay-\\nall' (use replay, ensemble, sweep, view or bench)"},
+        {{"view", "--speed", "5", "--speed", "m\nax"}, 2, "--speed was given twice: '5' and 'm\\nax'"},
+        {{"replay", "--seed", "5", "--csv", "@/missing/a\nb.csv"}, 1,
+         "cannot write @/missing/a\\nb.csv: No such file or directory"},
+    };
+    for (const ErrorCase& c : cases) {
+        std::vector<std::string> args;
+        std::string shown;
+        for (const std::string& arg : c.args) {
+            args.push_back(InScratch(arg));
+            shown += args.back() + " ";
+        }
+        SCOPED_TRACE(shown);
+        const LabResult lab = RunLab(args);
+        EXPECT_EQ(lab.status, c.status);
+        EXPECT_EQ(lab.err, "halvarine-lab: " + InScratch(c.message) + "\n");
+        EXPECT_EQ(lab.out, "");
+        EXPECT_EQ(Files(), std::vector<std::string>{});
+    }
+}
+
+// A whole number is read in ten, whatever zeros lead it: --seed 010 is 10, not
+// octal 8.
+TEST_F(LabErrorsTest, LeadingZerosDoNotChangeANumbersBase) {
+    const LabResult padded = RunLab({"replay", "--seed", "010", "--max-steps", "3"});
+    const LabResult plain = RunLab({"replay", "--seed", "10", "--max-steps", "3"});
+    const LabResult octal = RunLab({"replay", "--seed", "8", "--max-steps", "3"});
+    ASSERT_EQ(padded.status, 0) << padded.err;
+    EXPECT_EQ(padded.out, plain.out);
+    EXPECT_NE(padded.out, octal.out);
 }
 
 // --preset list is no mistake: every command that takes model options prints

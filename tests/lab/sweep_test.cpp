@@ -449,7 +449,7 @@ TEST_F(SweepTest, BadInputIsRefusedBeforeAnyFileIsTouched) {
         {{"--rule", "window:random:1"}, 2, "only numbers take a range"},
         {{"--threshold", "0.1,1.5"}, 2, "--threshold: must lie from 0 to 1"},
         {{"--runs", "3,4"}, 2, "--runs"},
-        {{"--runs", "0"}, 2, "--runs: Value 0 not in range"},
+        {{"--runs", "0"}, 2, "--runs: must be a whole number from 1 to 1000000000, not '0'"},
         {{"--size", "10:1000:1", "--threshold", "0:1:0.0001"}, 2, "more than 1000000 runs; add --yes"},
         {{"--resume"}, 2, "--resume needs the sweep's --csv FILE"},
         {{"--seed", "4294967295", "--runs", "2"}, 2, "--seed: the seeds S to S + runs - 1"},

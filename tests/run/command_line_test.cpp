@@ -1,12 +1,15 @@
 // The command line's helpers on a small command of their own: the nearest
-// option to a typo, the words for an option given without its value, and the
-// file options' refusal of a name that promises another format.
+// option to a typo, the words for an option given without its value, the
+// file options' refusal of a name that promises another format, the checks of
+// whole numbers and flag values, and values quoted on one line.
 #include "run/command_line.h"
 
 #include <gtest/gtest.h>
 
 #include <CLI/CLI.hpp>
 #include <string>
+
+#include "run/lab_error.h"
 
 namespace {
 
@@ -18,21 +21,36 @@ struct SSample {
     std::int64_t seed = -1;
     int frames = 0, maxFrames = 0, maxSteps = 0, pngFrame = 0;
     double vacancy = 0.0;
+    bool wrap = false;
 
     SSample() {
         AddStartOptions(*command, at, seed, "Start second as the number the window passes to srand");
         AddFileOption(*command, "--png", png, "Write the picture as PNG", EFileFormat::PNG);
-        command->add_option("--png-frame", pngFrame, "PNG of frame K instead")->check(CLI::Range(1, 1000));
+        command->add_option("--png-frame", pngFrame, "PNG of frame K instead")->transform(WholeNumber(1, 1000));
         AddFileOption(*command, "--gif", gif, "Write the pictures as an animated GIF", EFileFormat::GIF);
         AddFileOption(*command, "--video", video, "Write the pictures as video", EFileFormat::MP4);
         AddFileOption(*command, "--csv", csv, "Write one row per frame", EFileFormat::CSV);
         AddFileOption(*command, "--plot", plot, "Write curves as SVG", EFileFormat::SVG);
         command->add_option("--size", size, "Grid side N, or WxH")->type_name("N|WxH");
-        command->add_option("--frames", frames, "Most frames to run")->check(CLI::Range(1, 1000000000));
+        command->add_option("--frames", frames, "Most frames to run")->transform(WholeNumber(1, 1000000000));
         command->add_option("--max-frames", maxFrames, "Most frames per run");
         command->add_option("--max-steps", maxSteps, "The same: most steps per run");
         command->add_option("--vacancy", vacancy, "Share of empty cells");
         command->add_option("--neighbourhood", name, "moore or von-neumann");
+        command->add_flag("--wrap", wrap, "The grid is a torus");
+        CheckFlagValues(app);
+    }
+
+    // The check's refusal of the line, or "" when the parse took it.
+    std::string Refusal(const std::vector<std::string>& line) {
+        std::vector<std::string> reversed(line.rbegin(), line.rend());  // CLI11 takes them reversed
+        reversed.push_back("replay");
+        try {
+            app.parse(reversed);
+        } catch (const CLI::ParseError& e) {
+            return e.what();
+        }
+        return "";
     }
 };
 
@@ -137,6 +155,94 @@ TEST(FileOptionTest, RefusesAKnownExtensionOfAnotherFormatOnly) {
             EXPECT_EQ(refusal, "");
         else
             EXPECT_NE(refusal.find(c.refusal), std::string::npos) << refusal;
+    }
+}
+
+TEST(QuotedValueTest, ShowsEveryValueOnOneLine) {
+    const struct {
+        std::string value;
+        const char* quoted;
+        const char* oneLine;
+    } cases[] = {
+        {"0.3", "'0.3'", "0.3"},
+        {"", "''", ""},
+        {"a\nb", "'a\\nb'", "a\\nb"},
+        {"a\r\tb", "'a\\r\\tb'", "a\\r\\tb"},
+        {std::string("a\0b", 3), "'a\\x00b'", "a\\x00b"},
+        {"\x1b[31m\x7f", "'\\x1b[31m\\x7f'", "\\x1b[31m\\x7f"},
+        // A backslash of the value is escaped, so that "a\\nb" typed is told
+        // from a newline; one of a message already quoted stays.
+        {"C:\\n", "'C:\\\\n'", "C:\\n"},
+        {"it's", "'it's'", "it's"},
+        {"\xc3\xa9t\xc3\xa9", "'\xc3\xa9t\xc3\xa9'", "\xc3\xa9t\xc3\xa9"},  // letters beyond ASCII as they are
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(QuotedValue(c.value), c.quoted) << c.value;
+        EXPECT_EQ(OneLine(c.value), c.oneLine) << c.value;
+    }
+}
+
+TEST(WholeNumberTest, TakesDigitsInItsRangeAndReadsThemInTen) {
+    const struct {
+        const char* value;
+        int frames;           // read, when taken
+        const char* refusal;  // empty: taken
+    } cases[] = {
+        {"1", 1, ""},
+        {"1000000000", 1000000000, ""},
+        {"010", 10, ""},  // CLI11 alone reads 8
+        {"0000000000000000000000007", 7, ""},
+        {"0", 0, "--frames: must be a whole number from 1 to 1000000000, not '0'"},
+        {"1000000001", 0, "--frames: must be a whole number from 1 to 1000000000, not '1000000001'"},
+        {"99999999999999999999999", 0, "--frames: must be a whole number from 1 to 1000000000, not '99999999999999999999999'"},
+        {"1e3", 0, "--frames: must be a whole number from 1 to 1000000000, not '1e3'"},
+        {"2.5", 0, "--frames: must be a whole number from 1 to 1000000000, not '2.5'"},
+        {"0x10", 0, "--frames: must be a whole number from 1 to 1000000000, not '0x10'"},
+        {"+5", 0, "--frames: must be a whole number from 1 to 1000000000, not '+5'"},
+        {" 5", 0, "--frames: must be a whole number from 1 to 1000000000, not ' 5'"},
+        {"5\n", 0, "--frames: must be a whole number from 1 to 1000000000, not '5\\n'"},
+        {"", 0, "--frames: the value is empty"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        SSample sample;
+        EXPECT_EQ(sample.Refusal({"--frames", c.value}), c.refusal);
+        if (*c.refusal == '\0') {
+            EXPECT_EQ(sample.frames, c.frames);
+        }
+    }
+}
+
+TEST(FlagValueTest, TakesOnOrOffAfterEqualsAndNothingElse) {
+    const struct {
+        const char* argument;
+        bool wrap;            // the flag's value, when taken
+        const char* refusal;  // empty: taken
+    } cases[] = {
+        {"--wrap", true, ""},
+        {"--wrap=on", true, ""},
+        {"--wrap=off", false, ""},
+        {"--wrap=TRUE", true, ""},
+        {"--wrap=false", false, ""},
+        {"--wrap=yes", true, ""},
+        {"--wrap=no", false, ""},
+        {"--wrap=1", true, ""},
+        {"--wrap=0", false, ""},
+        {"--wrap=3", false, "--wrap: takes no value, or on or off (true/false, yes/no, 1/0) after '=', not '3'"},
+        {"--wrap=-1", false, "--wrap: takes no value, or on or off (true/false, yes/no, 1/0) after '=', not '-1'"},
+        {"--wrap=abc", false, "--wrap: takes no value, or on or off (true/false, yes/no, 1/0) after '=', not 'abc'"},
+        {"--wrap=enable", false, "not 'enable'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.argument);
+        SSample sample;
+        const std::string refusal = sample.Refusal({c.argument});
+        if (*c.refusal == '\0') {
+            EXPECT_EQ(refusal, "");
+            EXPECT_EQ(sample.wrap, c.wrap);
+        } else {
+            EXPECT_NE(refusal.find(c.refusal), std::string::npos) << refusal;
+        }
     }
 }
 

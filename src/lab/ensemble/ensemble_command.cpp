@@ -26,16 +26,16 @@ std::shared_ptr<SEnsembleCommandLine> AddEnsembleCommand(CLI::App& app) {
         ->required();
     command->add_option("--count", line->count, "Number of consecutive start seconds")
         ->required()
-        ->check(CLI::Range(1, MOST_FRAMES));
+        ->transform(WholeNumber(1, MOST_FRAMES));
     command->add_option("--jobs", line->jobs, JOBS_HELP)
-        ->check(CLI::Range(1, MOST_JOBS))
+        ->transform(WholeNumber(1, MOST_JOBS))
         ->capture_default_str();
     AddModelOptions(*command, line->model);
     CLI::Option* maxFrames = command->add_option("--max-frames", line->maxFrames, "Most frames per run")
-                                 ->check(CLI::Range(1, MOST_FRAMES))
+                                 ->transform(WholeNumber(1, MOST_FRAMES))
                                  ->capture_default_str();
     command->add_option("--max-steps", line->maxFrames, "The same: most steps (frames) per run")
-        ->check(CLI::Range(1, MOST_FRAMES))
+        ->transform(WholeNumber(1, MOST_FRAMES))
         ->excludes(maxFrames);
     AddFileOption(*command, "--csv", line->csv, "Write one row per start second as CSV", EFileFormat::CSV);
     AddFileOption(*command, "--plot", line->plot, "Write a histogram of frames to convergence as SVG",
@@ -49,7 +49,7 @@ SEnsembleOptions PlanEnsemble(const SEnsembleCommandLine& line) {
     const SWorldParams params = MakeParams(line.model);
     const std::optional<Seed> from = ParseStartSecond(line.from);
     if (!from)
-        throw CLabError(EXIT_USAGE, "--from: '" + line.from + "' is neither a second (0 to " +
+        throw CLabError(EXIT_USAGE, "--from: " + QuotedValue(line.from) + " is neither a second (0 to " +
                                         std::to_string(LAST_SEED) + ") nor a UTC date YYYY-MM-DD HH:MM:SS");
     if (static_cast<std::uint64_t>(*from) + static_cast<std::uint64_t>(line.count) > SEED_COUNT)
         throw CLabError(EXIT_USAGE, "--count: the seconds run past " + std::to_string(LAST_SEED));

@@ -279,26 +279,26 @@ std::shared_ptr<SReplayCommandLine> AddReplayCommand(CLI::App& app) {
         ->type_name("FILE:RUN");
     AddModelOptions(*command, line->model);
     CLI::Option* frames = command->add_option("--frames", options.frames, "Most frames to run")
-                              ->check(CLI::Range(1, MOST_FRAMES))
+                              ->transform(WholeNumber(1, MOST_FRAMES))
                               ->capture_default_str();
     command->add_option("--max-steps", options.frames, "The same: most steps (frames) to run")
-        ->check(CLI::Range(1, MOST_FRAMES))
+        ->transform(WholeNumber(1, MOST_FRAMES))
         ->excludes(frames);
     CLI::Option* png =
         AddFileOption(*command, "--png", options.png, "Write the window's picture at the end as PNG", EFileFormat::PNG);
     command->add_option("--png-frame", options.pngFrame, "With --png: the picture presented at the end of frame K")
-        ->check(CLI::Range(1, MOST_FRAMES))
+        ->transform(WholeNumber(1, MOST_FRAMES))
         ->needs(png);
     AddFileOption(*command, "--gif", options.gif, "Write the presented pictures as an animated GIF", EFileFormat::GIF);
     AddFileOption(*command, "--video", options.video, "Write the presented pictures as H.264 video (MP4)",
                   EFileFormat::MP4);
     command->add_option("--fps", options.fps, "With --video: pictures per second")
-        ->check(CLI::Range(1, MAX_FPS))
+        ->transform(WholeNumber(1, MAX_FPS))
         ->capture_default_str();
     command
         ->add_option("--every", options.every,
                      "Every N-th line, CSV row, GIF and video picture (1, N+1, 2N+1, ... and the last)")
-        ->check(CLI::Range(1, MOST_FRAMES));
+        ->transform(WholeNumber(1, MOST_FRAMES));
     AddFileOption(*command, "--csv", options.csv, "Write one row per frame as CSV", EFileFormat::CSV);
     AddFileOption(*command, "--plot", options.plot, "Write likeness and unhappy share per frame as SVG",
                   EFileFormat::SVG);
@@ -306,7 +306,7 @@ std::shared_ptr<SReplayCommandLine> AddReplayCommand(CLI::App& app) {
                   "Write each agent's threshold as drawn at seeding, one row per agent, as CSV", EFileFormat::CSV);
     command->add_option("--cell", options.cell, "Picture pixels per cell (default: fits the grid's size)")
         ->type_name("PX")
-        ->check(CLI::Range(1, MOST_CELL_PIXELS));
+        ->transform(WholeNumber(1, MOST_CELL_PIXELS));
     command->add_flag("--metrics", options.metrics,
                       "Metric columns in the CSV, and the last line's metrics on standard error");
     command->add_flag("--check", options.check, "Recount the whole world after every step; stop on a difference");

@@ -129,15 +129,15 @@ std::shared_ptr<SSweepCommandLine> AddSweepCommand(CLI::App& app) {
         "Model options take a list a,b,c or a range from:to:step (numbers only); a per-kind threshold pair in a "
         "list is written F1/F2.");
     command->add_option("--runs", line->text.runs, "Replicates of every point")
-        ->check(CLI::Range(1, MOST_FRAMES))
+        ->transform(WholeNumber(1, MOST_FRAMES))
         ->capture_default_str();
     command->add_option("--seed", line->text.seed, "Seed of replicate 0; replicate r uses seed + r")
-        ->check(CLI::Range(std::int64_t{0}, LAST_SEED))
+        ->transform(WholeNumber(0, LAST_SEED))
         ->capture_default_str();
     command->add_option("--max-steps", line->text.maxSteps, "Most steps per run")
-        ->check(CLI::Range(1, MOST_FRAMES))
+        ->transform(WholeNumber(1, MOST_FRAMES))
         ->capture_default_str();
-    command->add_option("--jobs", line->jobs, JOBS_HELP)->check(CLI::Range(1, MOST_JOBS))->capture_default_str();
+    command->add_option("--jobs", line->jobs, JOBS_HELP)->transform(WholeNumber(1, MOST_JOBS))->capture_default_str();
     AddFileOption(*command, "--csv", line->csv,
                   "Write one row per run as it finishes (a fresh sweep empties the file; --resume adds to it)",
                   EFileFormat::CSV);

@@ -29,6 +29,15 @@ double EffectiveThreshold(double t, int neighbours) {
     return best;
 }
 
+// "0.1-0.7": two numbers with a dash between them, a range as people write
+// it. "1e-3" is one number, and "-0.1" has nothing before its dash.
+bool IsDashedRange(const std::string& text) {
+    double a = 0.0, b = 0.0;
+    const std::size_t dash = text.find('-', 1);
+    return dash != std::string::npos && !ParseNumber(text, a) && ParseNumber(text.substr(0, dash), a) &&
+           ParseNumber(text.substr(dash + 1), b);
+}
+
 }  // namespace
 
 std::vector<std::string> ExpandThresholds(const std::string& text) {
@@ -38,7 +47,7 @@ std::vector<std::string> ExpandThresholds(const std::string& text) {
     // a comma or a slash) stay with their mix.
     std::vector<std::string> items;
     for (const std::string& part : SplitText(text, ',')) {
-        if (part.empty()) Bad("--threshold", "'" + text + "' has an empty item");
+        if (part.empty()) Bad("--threshold", QuotedValue(text) + " has an empty item");
         if (part.find('@') != std::string::npos && part.rfind("mix:", 0) != 0 && !items.empty() &&
             items.back().rfind("mix:", 0) == 0)
             items.back() += "/" + part;
@@ -52,23 +61,27 @@ std::vector<std::string> ExpandList(const std::string& option, const std::string
     if (text.empty()) Bad(option, "the list is empty");
     if (text.find(':') == std::string::npos) {
         std::vector<std::string> values = SplitText(text, ',');
-        for (const std::string& v : values)
-            if (v.empty()) Bad(option, "'" + text + "' has an empty item");
+        for (const std::string& v : values) {
+            if (v.empty()) Bad(option, QuotedValue(text) + " has an empty item");
+            if (numeric && IsDashedRange(v))
+                Bad(option, QuotedValue(v) + " is not a number; ranges are written from:to:step (" +
+                                v.substr(0, v.find('-', 1)) + ":" + v.substr(v.find('-', 1) + 1) + ":STEP)");
+        }
         return values;
     }
-    if (!numeric) Bad(option, "'" + text + "': only numbers take a range from:to:step");
+    if (!numeric) Bad(option, QuotedValue(text) + ": only numbers take a range from:to:step");
     const std::vector<std::string> parts = SplitText(text, ':');
     double from = 0, to = 0, step = 0;
     if (parts.size() != 3 || !ParseNumber(parts[0], from) || !ParseNumber(parts[1], to) ||
         !ParseNumber(parts[2], step))
-        Bad(option, "'" + text + "' is not a range from:to:step");
-    if (step == 0) Bad(option, "'" + text + "': the step is 0");
-    if ((to - from) * step < 0) Bad(option, "'" + text + "': the step goes away from " + parts[1]);
+        Bad(option, QuotedValue(text) + " is not a range from:to:step");
+    if (step == 0) Bad(option, QuotedValue(text) + ": the step is 0");
+    if ((to - from) * step < 0) Bad(option, QuotedValue(text) + ": the step goes away from " + parts[1]);
     // Count the steps with a little slack, so that 0.1:0.7:0.05 ends on 0.7 and
     // not one step short or past it; each value is rounded to 12 significant
     // digits, so that it reads as written (0.3, not 0.30000000000000004).
     const double span = (to - from) / step;
-    if (span > static_cast<double>(MAX_RUNS_UNASKED)) Bad(option, "'" + text + "' has too many values");
+    if (span > static_cast<double>(MAX_RUNS_UNASKED)) Bad(option, QuotedValue(text) + " has too many values");
     const auto steps = static_cast<std::int64_t>(std::floor(span + 1e-9));
     std::vector<std::string> values;
     for (std::int64_t k = 0; k <= steps; ++k) {
