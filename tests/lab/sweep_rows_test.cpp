@@ -330,6 +330,7 @@ TEST_F(SweepRowsTest, FromRowRefusesWhatIsNotARowFileInOneLine) {
          "line 2 of " + Path("long.csv") + " is longer than 1 MiB: not a sweep's row"},
         {"an over-long first line", plant("one.csv", longLine) + ":1",
          "line 1 of " + Path("one.csv") + " is longer than 1 MiB: not a sweep's row"},
+        {"an empty file", plant("empty.csv", "") + ":0", Path("empty.csv") + " is empty, not a sweep's CSV"},
         {"not a header", plant("other.csv", "a,b\n" + row2 + "\n") + ":2",
          Path("other.csv") + " is not a sweep's CSV (its first line is not a sweep's header)"},
         {"a threshold_1 against its thresholds", edited + ":2",

@@ -197,8 +197,8 @@ void LoadSweepRow(SReplayOptions& options) {
         throw CLabError(EXIT_USAGE, "--from-row: '" + ShownText(options.fromRow) + "' is not FILE:RUN");
     CRowFile rows(file);
     std::string line;
-    if (!rows.Next(line) || (line != SWEEP_CSV_HEADER && line != SWEEP_CSV_HEADER_WITHOUT_RUNS &&
-                             line != SWEEP_CSV_HEADER_WITHOUT_NOISE))
+    if (!rows.Next(line)) throw CLabError(EXIT_USAGE, "--from-row: " + ShownText(file) + " is empty, not a sweep's CSV");
+    if (line != SWEEP_CSV_HEADER && line != SWEEP_CSV_HEADER_WITHOUT_RUNS && line != SWEEP_CSV_HEADER_WITHOUT_NOISE)
         throw CLabError(EXIT_USAGE, "--from-row: " + ShownText(file) + " is not a sweep's CSV (its first line is not "
                                                                       "a sweep's header)");
     std::int64_t last = -1;
