@@ -1,10 +1,14 @@
 #include "lab/replay/replay_command.h"
 
+#include <sys/stat.h>
+
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 #include <memory>
 
+#include "lab/sweep/sweep_resume.h"
 #include "output/csv_writer.h"
 #include "output/gif_writer.h"
 #include "output/output_file.h"
@@ -16,6 +20,7 @@
 #include "run/interrupt.h"
 #include "run/lab_error.h"
 #include "run/run_record.h"
+#include "run/shown_text.h"
 
 namespace {
 
@@ -126,22 +131,90 @@ bool SplitRowReference(const std::string& text, std::string& file, std::int64_t&
     return true;
 }
 
+// A sweep's CSV read a line at a time, so that memory stays small whatever the
+// file holds: a regular file or a pipe, lines of at most MOST_ROW_FILE_LINE
+// bytes. Anything else is refused (status 2) before a byte is read: a device
+// such as /dev/zero would never end.
+class CRowFile {
+public:
+    explicit CRowFile(const std::string& path) : path_(path) {
+        struct stat info {};
+        if (stat(path.c_str(), &info) != 0)
+            throw CLabError(EXIT_USAGE, "--from-row: cannot read " + ShownText(path) + ": " + std::strerror(errno));
+        if (S_ISDIR(info.st_mode))
+            throw CLabError(EXIT_USAGE, "--from-row: " + ShownText(path) + " is a directory, not a sweep's CSV");
+        if (!S_ISREG(info.st_mode) && !S_ISFIFO(info.st_mode)) Unreadable();
+        in_ = std::fopen(path.c_str(), "rb");
+        if (in_ == nullptr)
+            throw CLabError(EXIT_USAGE, "--from-row: cannot read " + ShownText(path) + ": " + std::strerror(errno));
+        // The name may have changed what it points to since it was looked at.
+        if (fstat(fileno(in_), &info) != 0 || (!S_ISREG(info.st_mode) && !S_ISFIFO(info.st_mode))) {
+            std::fclose(in_);
+            Unreadable();
+        }
+    }
+    ~CRowFile() { std::fclose(in_); }
+    CRowFile(const CRowFile&) = delete;
+    CRowFile& operator=(const CRowFile&) = delete;
+
+    // The next line without its break; false at the end of the file.
+    bool Next(std::string& line) {
+        line.clear();
+        int c = 0;
+        while ((c = getc_unlocked(in_)) != EOF && c != '\n') {
+            if (line.size() == MOST_ROW_FILE_LINE)
+                throw CLabError(EXIT_USAGE, "--from-row: line " + std::to_string(number_ + 1) + " of " +
+                                                ShownText(path_) + " is longer than " +
+                                                std::to_string(MOST_ROW_FILE_LINE >> 20) +
+                                                " MiB: not a sweep's row");
+            line += static_cast<char>(c);
+        }
+        if (std::ferror(in_))
+            throw CLabError(EXIT_USAGE, "--from-row: cannot read " + ShownText(path_) + ": " + std::strerror(errno));
+        if (c == EOF && line.empty()) return false;
+        ++number_;
+        return true;
+    }
+    // The line Next gave last, from 1.
+    std::int64_t Number() const { return number_; }
+
+private:
+    [[noreturn]] void Unreadable() const {
+        throw CLabError(EXIT_USAGE, "--from-row: " + ShownText(path_) +
+                                        " is neither a regular file nor a pipe, so not a sweep's CSV");
+    }
+
+    std::string path_;
+    FILE* in_ = nullptr;
+    std::int64_t number_ = 0;
+};
+
 }  // namespace
 
 void LoadSweepRow(SReplayOptions& options) {
     std::string file;
     std::int64_t run = 0;
     if (!SplitRowReference(options.fromRow, file, run))
-        throw CLabError(EXIT_USAGE, "--from-row: '" + options.fromRow + "' is not FILE:RUN");
-    std::ifstream in(file);
-    if (!in) throw CLabError(EXIT_USAGE, "--from-row: cannot read " + file);
+        throw CLabError(EXIT_USAGE, "--from-row: '" + ShownText(options.fromRow) + "' is not FILE:RUN");
+    CRowFile rows(file);
     std::string line;
-    if (!std::getline(in, line) || (line != SWEEP_CSV_HEADER && line != SWEEP_CSV_HEADER_WITHOUT_RUNS &&
-                                     line != SWEEP_CSV_HEADER_WITHOUT_NOISE))
-        throw CLabError(EXIT_USAGE, "--from-row: " + file + " is not a sweep's CSV");
-    while (std::getline(in, line)) {
+    if (!rows.Next(line)) throw CLabError(EXIT_USAGE, "--from-row: " + ShownText(file) + " is empty, not a sweep's CSV");
+    if (line != SWEEP_CSV_HEADER && line != SWEEP_CSV_HEADER_WITHOUT_RUNS && line != SWEEP_CSV_HEADER_WITHOUT_NOISE)
+        throw CLabError(EXIT_USAGE, "--from-row: " + ShownText(file) + " is not a sweep's CSV (its first line is not "
+                                                                      "a sweep's header)");
+    std::int64_t last = -1;
+    while (rows.Next(line)) {
+        // Rows are read in order up to the run's: a damaged one on the way is
+        // named, not passed over, since it may be the run asked for.
         SSweepRow row;
-        if (!ParseSweepRow(line, row) || row.run != run) continue;
+        std::string problem;
+        if (!ParseSweepRow(line, row, &problem))
+            throw CLabError(EXIT_USAGE, "--from-row: line " + std::to_string(rows.Number()) + " of " +
+                                            ShownText(file) + " is not a sweep's row: " + problem);
+        last = row.run;
+        if (row.run != run) continue;
+        const std::string against = RowAgainstManifest(file, row);
+        if (!against.empty()) throw CLabError(EXIT_USAGE, "--from-row: " + against);
         options.row = row;
         options.params = row.params;
         options.seed = row.seed;
@@ -149,7 +222,9 @@ void LoadSweepRow(SReplayOptions& options) {
         options.frames = row.maxSteps + 1;
         return;
     }
-    throw CLabError(EXIT_USAGE, "--from-row: " + file + " has no run " + std::to_string(run));
+    throw CLabError(EXIT_USAGE, "--from-row: " + ShownText(file) + " has no run " + std::to_string(run) +
+                                    (last < 0 ? std::string(": it holds no row") : ": its last row is run " +
+                                                                                      std::to_string(last)));
 }
 
 std::string DescribeMetrics(const SMetrics& m) {

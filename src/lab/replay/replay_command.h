@@ -2,6 +2,7 @@
 // and, on request, its table, picture, animation and plot.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -59,8 +60,16 @@ std::shared_ptr<SReplayCommandLine> AddReplayCommand(CLI::App& app);
 // standard output and left no file.
 int RunReplayCommand(const SReplayCommandLine& line);
 
+// Lines of a row file longer than this are refused: a sweep's row is some
+// hundreds of bytes.
+constexpr std::size_t MOST_ROW_FILE_LINE = std::size_t{1} << 20;
+
 // Reads run `run` of a sweep's CSV into options (parameters, seed, cap, the
-// row). Throws CLabError (usage) when the file or the row is not there.
+// row), a line at a time up to the run's. Throws CLabError (usage, one line)
+// when the file is not a regular file or a pipe, a line is longer than
+// MOST_ROW_FILE_LINE, the header or a row on the way is not a sweep's (a row
+// whose columns contradict each other included: ParseSweepRow), or the run is
+// not there.
 void LoadSweepRow(SReplayOptions& options);
 
 // The replay itself, of options as checked; the same exit status and errors.

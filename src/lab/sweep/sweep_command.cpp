@@ -13,6 +13,7 @@
 #include <CLI/CLI.hpp>
 
 #include "lab/sweep/sweep_plot.h"
+#include "lab/sweep/sweep_resume.h"
 #include "lab/sweep/sweep_summary.h"
 #include "output/json_text.h"
 #include "output/output_file.h"
@@ -29,89 +30,11 @@
 
 namespace {
 
-// The string value of key in a manifest this program wrote; empty when missing.
-std::string JsonField(const std::string& json, const std::string& key) {
-    const std::size_t at = json.find(JsonString(key) + ": \"");
-    if (at == std::string::npos) return {};
-    std::string value;
-    for (std::size_t i = at + key.size() + 5; i < json.size(); ++i) {
-        const char c = json[i];
-        if (c == '"') return value;
-        if (c == '\\' && i + 1 < json.size()) {
-            const char next = json[++i];
-            if (next == 'u' && i + 4 < json.size()) {
-                value += static_cast<char>(std::stoi(json.substr(i + 1, 4), nullptr, 16));
-                i += 4;
-            } else {
-                value += next;
-            }
-        } else {
-            value += c;
-        }
-    }
-    return {};
-}
-
 std::string Manifest(const SSweepPlan& plan, const std::string& commandLine) {
     return "{\n  \"program\": \"halvarine-lab sweep\",\n  \"format\": " + JsonString(SWEEP_FORMAT) +
            ",\n  \"version\": " + JsonString(HALVARINE_VERSION) +
            ",\n  \"command\": " + JsonString(commandLine) + ",\n  \"definition\": " + JsonString(plan.Definition()) +
            ",\n  \"columns\": " + JsonString(SWEEP_CSV_HEADER) + "\n}\n";
-}
-
-bool ReadWhole(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream all;
-    all << in.rdbuf();
-    text = all.str();
-    return true;
-}
-
-// What an earlier, interrupted run of the same sweep left: its finished rows'
-// figures. Drops a torn last line from the file. Throws CLabError when the files
-// belong to another sweep or are not a sweep's.
-std::vector<SRunFigures> ReadFinished(const SSweepPlan& plan, const std::string& csv) {
-    std::string manifest;
-    if (!ReadWhole(ManifestPath(csv), manifest))
-        throw CLabError(EXIT_USAGE, "--resume: " + ManifestPath(csv) + " is missing: nothing to resume");
-    // Before the definition: an older sweep's definition may read the same,
-    // while its rows lack columns that these would hold.
-    const std::string format = JsonField(manifest, "format");
-    if (format != SWEEP_FORMAT)
-        throw CLabError(EXIT_USAGE, "--resume: " + csv + " was written in " +
-                                        (format.empty() ? std::string("the first sweep format")
-                                                        : "sweep format " + format) +
-                                        ", whose columns differ from this version's (format " + SWEEP_FORMAT +
-                                        "); run the sweep anew with a new --csv");    if (JsonField(manifest, "definition") != plan.Definition())
-        throw CLabError(EXIT_USAGE, "--resume: " + csv + " belongs to another sweep (" +
-                                        JsonField(manifest, "command") + "); give the same options or a new --csv");
-    if (JsonField(manifest, "version") != HALVARINE_VERSION)
-        throw CLabError(EXIT_USAGE, "--resume: " + csv + " was made by version " + JsonField(manifest, "version") +
-                                        " of halvarine-lab, this is " + HALVARINE_VERSION);
-    std::string text;
-    if (!ReadWhole(csv, text)) throw CLabError(EXIT_USAGE, "--resume: cannot read " + csv + ": " + std::strerror(errno));
-    const std::string header = std::string(SWEEP_CSV_HEADER) + "\n";
-    if (text.compare(0, header.size(), header) != 0)
-        throw CLabError(EXIT_USAGE, "--resume: " + csv + " does not start with a sweep's header");
-    std::vector<SRunFigures> finished;
-    std::size_t start = header.size();
-    for (;;) {
-        const std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) break;  // a torn last line, or the end
-        SSweepRow row;
-        const auto expected = static_cast<std::int64_t>(finished.size());
-        if (!ParseSweepRow(text.substr(start, end - start), row) || !HasLaterFigures(row.figures) ||
-            row.run != expected ||
-            expected >= plan.RunCount() || row.seed != plan.SeedOf(expected))
-            throw CLabError(EXIT_USAGE, "--resume: line " + std::to_string(finished.size() + 2) + " of " + csv +
-                                            " is not run " + std::to_string(expected) + " of this sweep");
-        finished.push_back(row.figures);
-        start = end + 1;
-    }
-    if (start < text.size() && truncate(csv.c_str(), static_cast<off_t>(start)) != 0)
-        throw CLabError(EXIT_IO_ERROR, "cannot write " + csv + ": " + std::strerror(errno));
-    return finished;
 }
 
 }  // namespace
@@ -192,7 +115,7 @@ int RunSweepCommand(const SSweepCommandLine& line) {
         if (!line.plot.empty() && !drawable)
             Note("--plot: " + std::to_string(plan.varying.size()) +
                  " options vary; a plot shows one (curves) or two (heatmaps), so none is written");
-        if (line.resume) figures = ReadFinished(plan, line.csv);
+        if (line.resume) figures = ReadFinished(plan, line.csv, line.jobs);
         // Every file that can be opened early is, so that a bad path fails
         // before the CSV is touched.
         if (!line.summary.empty()) summary = std::make_unique<COutputFile>(line.summary);

@@ -8,6 +8,7 @@
 
 #include "run/model_options.h"
 #include "run/number_text.h"
+#include "run/shown_text.h"
 #include "lab/sweep/sweep_plan.h"
 
 namespace {
@@ -96,15 +97,45 @@ std::string WantsText(const SWorldParams& p) {
            "," + MaxLikenessText(p, "/") + "," + (p.likeCount >= 0 ? std::to_string(p.likeCount) : "");
 }
 
-bool ParseSweepRow(const std::string& text, SSweepRow& r) {
+namespace {
+
+bool Refuse(std::string* problem, const std::string& why) {
+    if (problem != nullptr) *problem = why;
+    return false;
+}
+
+}  // namespace
+
+std::string SweepColumnName(std::size_t field) {
+    const std::vector<std::string> names = SplitText(SWEEP_CSV_HEADER, ',');
+    return field < names.size() ? names[field] : "field " + std::to_string(field + 1);
+}
+
+std::string RowDifference(const std::string& text, const std::string& expected) {
+    const std::vector<std::string> have = SplitText(text, ',');
+    const std::vector<std::string> want = SplitText(expected, ',');
+    for (std::size_t i = 0; i < std::min(have.size(), want.size()); ++i)
+        if (have[i] != want[i])
+            return SweepColumnName(i) + " is " + ShownText(have[i]) + " where " + ShownText(want[i]) + " belongs";
+    if (have.size() != want.size())
+        return "it has " + std::to_string(have.size()) + " fields where " + std::to_string(want.size()) + " belong";
+    return {};
+}
+
+bool ParseSweepRow(const std::string& text, SSweepRow& r, std::string* problem) {
     const std::vector<std::string> f = SplitText(text, ',');
     // Rows of sweeps made before the noise column hold 25 fields, those made
     // before the run lengths, the dissimilarity and the wants 26.
-    if (f.size() != 25 && f.size() != 26 && f.size() != 34) return false;
+    if (f.size() != 25 && f.size() != 26 && f.size() != 34)
+        return Refuse(problem, "it has " + std::to_string(f.size()) +
+                                   " fields, a sweep's row 34 (25 or 26 in sweeps of formats 1 and 2)");
     std::int64_t n[8];
     const int wholeFields[] = {0, 1, 2, 3, 4, 5, 6, 12};
-    for (int i = 0; i < 8; ++i)
-        if (!Whole(f[static_cast<std::size_t>(wholeFields[i])], n[i])) return false;
+    for (int i = 0; i < 8; ++i) {
+        const auto field = static_cast<std::size_t>(wholeFields[i]);
+        if (!Whole(f[field], n[i]))
+            return Refuse(problem, "its " + SweepColumnName(field) + " is not a whole number: " + ShownText(f[field]));
+    }
     r.run = n[0];
     r.point = n[1];
     r.replicate = static_cast<int>(n[2]);
@@ -121,7 +152,7 @@ bool ParseSweepRow(const std::string& text, SSweepRow& r) {
     model.rule = f[14];
     model.draws = f[15];
     if (f.size() >= 26) {
-        if (f[25].empty()) return false;
+        if (f[25].empty()) return Refuse(problem, "its noise is empty");
         model.noise = f[25];
     }
     if (f.size() == 34) {
@@ -134,25 +165,44 @@ bool ParseSweepRow(const std::string& text, SSweepRow& r) {
         model.threshold = lists(f[31]);
         model.maxLikeness = lists(f[32]);
         model.likeCount = f[33];
-        if (model.likeCount.empty() == model.threshold.empty()) return false;
+        if (model.likeCount.empty() == model.threshold.empty())
+            return Refuse(problem, "it needs exactly one of thresholds and like_count");
     }
     try {
         r.params = MakeParams(model);
-    } catch (const std::exception&) {
-        return false;
+    } catch (const std::exception& e) {
+        return Refuse(problem, "its model is refused: " + ShownText(e.what()));
     }
     std::int64_t steps, moves, converged, clusters;
-    if (!Whole(f[16], steps) || !Whole(f[17], moves) || !Whole(f[18], converged) || !Whole(f[22], clusters))
-        return false;
+    const std::size_t counts[] = {16, 17, 18, 22};
+    std::int64_t* countValues[] = {&steps, &moves, &converged, &clusters};
+    for (int i = 0; i < 4; ++i)
+        if (!Whole(f[counts[i]], *countValues[i]))
+            return Refuse(problem, "its " + SweepColumnName(counts[i]) + " is not a whole number: " +
+                                       ShownText(f[counts[i]]));
     double d[5];
     const int doubleFields[] = {19, 20, 21, 23, 24};
-    for (int i = 0; i < 5; ++i)
-        if (!ParseNumber(f[static_cast<std::size_t>(doubleFields[i])], d[i])) return false;
+    for (int i = 0; i < 5; ++i) {
+        const auto field = static_cast<std::size_t>(doubleFields[i]);
+        if (!ParseNumber(f[field], d[i]))
+            return Refuse(problem, "its " + SweepColumnName(field) + " is not a number: " + ShownText(f[field]));
+    }
     const double none = std::nan("");
     double later[3] = {none, none, none};
     for (std::size_t i = 0; i < 3 && f.size() == 34; ++i)
-        if (!ParseNumber(f[26 + i], later[i])) return false;
+        if (!ParseNumber(f[26 + i], later[i]))
+            return Refuse(problem, "its " + SweepColumnName(26 + i) + " is not a number: " + ShownText(f[26 + i]));
     r.figures = SRunFigures{steps,    moves,    static_cast<std::int32_t>(converged), d[0], d[1], d[2], clusters, d[3],
                             d[4],     later[0], later[1],                           later[2]};
+    // The parameters are written twice (share and threshold_1, threshold_2
+    // beside the lists of the wants) and every number in one spelling: the row
+    // this program would write for what was read must be the text itself, or
+    // a column was edited and the row contradicts itself.
+    std::vector<std::string> again = SplitText(FormatSweepRow(r), ',');
+    again.resize(f.size());
+    for (std::size_t i = 0; i < f.size(); ++i)
+        if (f[i] != again[i])
+            return Refuse(problem, "its " + SweepColumnName(i) + " is " + ShownText(f[i]) +
+                                       ", which disagrees with the rest of the row (" + again[i] + ")");
     return true;
 }

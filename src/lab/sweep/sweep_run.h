@@ -66,9 +66,18 @@ std::string FormatSweepRow(const SSweepRow& row);
 // thresholds (empty under a count), max_likeness, like_count (empty under a
 // share), lists written F1/F2/...
 std::string WantsText(const SWorldParams& params);
-// Reads a row back (of any of the headers); false when the text is not a whole,
-// well-formed row.
-bool ParseSweepRow(const std::string& text, SSweepRow& row);
+// Reads a row back (of any of the headers); false, with the reason in problem
+// when given ("its steps is not a whole number: x"), when the text is not a
+// whole, well-formed row or its columns disagree: a row reads back only when
+// the row written for what was read is the text itself, so that an edited
+// threshold_1 cannot contradict the thresholds, nor a number be spelt another
+// way. Older rows are held to their columns.
+bool ParseSweepRow(const std::string& text, SSweepRow& row, std::string* problem = nullptr);
+// The name of a row's field (0 = run) in the header, "field N" past its end.
+std::string SweepColumnName(std::size_t field);
+// The first column where a row's text differs from the row expected there, for
+// a person: "threshold_1 is 0.9 where 0.3 belongs"; empty when both are the same.
+std::string RowDifference(const std::string& text, const std::string& expected);
 // The figures' fields of a row's text: the fields from steps to
 // largest_cluster_share.
 std::string FiguresText(const SRunFigures& figures);
