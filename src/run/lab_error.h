@@ -37,6 +37,10 @@ std::string QuotedValue(const std::string& value);
 // text with its control characters written as C escapes, backslashes as they
 // are: a message made of quoted values stays as it is.
 std::string OneLine(const std::string& text);
+// text unquoted, as it is when every byte is printable (UTF-8 included);
+// otherwise escaped as QuotedValue escapes it. For messages that echo a file
+// name, a row or a manifest's value in the middle of their own words.
+std::string ShownText(const std::string& text);
 
 // Says text on standard error as the lab says everything there, problems,
 // warnings, notes and progress lines alike: "halvarine-lab: text".

@@ -20,7 +20,7 @@
 #include "lab/sweep/sweep_plan.h"
 #include "lab/sweep/sweep_resume.h"
 #include "lab/sweep/sweep_run.h"
-#include "run/shown_text.h"
+#include "run/lab_error.h"
 #include "tests/lab/lab_support.h"
 
 namespace {

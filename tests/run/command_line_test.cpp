@@ -158,27 +158,34 @@ TEST(FileOptionTest, RefusesAKnownExtensionOfAnotherFormatOnly) {
     }
 }
 
+// A value echoed in a message: quoted (QuotedValue), escaped inside a message
+// already made (OneLine), or unquoted and left as typed unless it needs escapes
+// (ShownText: file names, rows, a manifest's values).
 TEST(QuotedValueTest, ShowsEveryValueOnOneLine) {
     const struct {
         std::string value;
         const char* quoted;
         const char* oneLine;
+        const char* shown;
     } cases[] = {
-        {"0.3", "'0.3'", "0.3"},
-        {"", "''", ""},
-        {"a\nb", "'a\\nb'", "a\\nb"},
-        {"a\r\tb", "'a\\r\\tb'", "a\\r\\tb"},
-        {std::string("a\0b", 3), "'a\\x00b'", "a\\x00b"},
-        {"\x1b[31m\x7f", "'\\x1b[31m\\x7f'", "\\x1b[31m\\x7f"},
+        {"0.3", "'0.3'", "0.3", "0.3"},
+        {"", "''", "", ""},
+        {"a\nb", "'a\\nb'", "a\\nb", "a\\nb"},
+        {"a\r\tb", "'a\\r\\tb'", "a\\r\\tb", "a\\r\\tb"},
+        {std::string("a\0b", 3), "'a\\x00b'", "a\\x00b", "a\\x00b"},
+        {"\x1b[31m\x7f", "'\\x1b[31m\\x7f'", "\\x1b[31m\\x7f", "\\x1b[31m\\x7f"},
         // A backslash of the value is escaped, so that "a\\nb" typed is told
-        // from a newline; one of a message already quoted stays.
-        {"C:\\n", "'C:\\\\n'", "C:\\n"},
-        {"it's", "'it's'", "it's"},
-        {"\xc3\xa9t\xc3\xa9", "'\xc3\xa9t\xc3\xa9'", "\xc3\xa9t\xc3\xa9"},  // letters beyond ASCII as they are
+        // from a newline; one of a message already quoted stays; a file name
+        // with nothing to escape reads as typed.
+        {"C:\\n", "'C:\\\\n'", "C:\\n", "C:\\n"},
+        {"dir\\a\nb", "'dir\\\\a\\nb'", "dir\\a\\nb", "dir\\\\a\\nb"},
+        {"it's", "'it's'", "it's", "it's"},
+        {"\xc3\xa9t\xc3\xa9", "'\xc3\xa9t\xc3\xa9'", "\xc3\xa9t\xc3\xa9", "\xc3\xa9t\xc3\xa9"},  // letters beyond ASCII as they are
     };
     for (const auto& c : cases) {
         EXPECT_EQ(QuotedValue(c.value), c.quoted) << c.value;
         EXPECT_EQ(OneLine(c.value), c.oneLine) << c.value;
+        EXPECT_EQ(ShownText(c.value), c.shown) << c.value;
     }
 }
 

@@ -20,7 +20,6 @@
 #include "run/interrupt.h"
 #include "run/lab_error.h"
 #include "run/run_record.h"
-#include "run/shown_text.h"
 
 namespace {
 

@@ -20,7 +20,6 @@
 #include "run/interrupt.h"
 #include "run/lab_error.h"
 #include "run/model_options.h"
-#include "run/shown_text.h"
 
 namespace {
 

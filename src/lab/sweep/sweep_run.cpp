@@ -8,7 +8,7 @@
 
 #include "run/model_options.h"
 #include "run/number_text.h"
-#include "run/shown_text.h"
+#include "run/lab_error.h"
 #include "lab/sweep/sweep_plan.h"
 
 namespace {
