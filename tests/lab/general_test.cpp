@@ -314,8 +314,8 @@ TEST_F(GeneralEnsembleTest, RowsAreSingleRunsWhateverTheWorkers) {
     const std::vector<std::string> rows = SplitLines(ReadText(Path("runs.csv")));
     ASSERT_EQ(rows.size(), 7u);
     EXPECT_EQ(rows[0], "second,start_utc,converged,frames,likeness_percent,unhappy_percent,steps,moves,"
-                       "interface_density,clusters,mean_cluster_size,largest_cluster_share");
-    EXPECT_EQ(SplitFields(rows[1]).size(), 12u);
+                       "interface_density,clusters,mean_cluster_size,largest_cluster_share,frozen");
+    EXPECT_EQ(SplitFields(rows[1]).size(), 13u);
 }
 
 }  // namespace
