@@ -8,9 +8,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "engine/params.h"
+#include "engine/world.h"
 #include "tests/lab/lab_support.h"
 
 namespace {
@@ -21,11 +24,6 @@ class ReplayEndTest : public ScratchTest {};
 // content: it stops moving within a few hundred steps, long before the cap.
 const std::vector<std::string> FREEZING = {"replay", "--seed", "7", "--size", "10", "--rule", "satisfying",
                                            "--threshold", "0.7"};
-
-std::vector<std::string> With(std::vector<std::string> args, const std::vector<std::string>& more) {
-    args.insert(args.end(), more.begin(), more.end());
-    return args;
-}
 
 TEST_F(ReplayEndTest, AFrozenRunStopsAndSaysSo) {
     const LabResult lab = RunLab(FREEZING);
@@ -44,13 +42,23 @@ TEST_F(ReplayEndTest, AFrozenRunStopsAndSaysSo) {
     // Somebody is still unhappy on the last line: frozen is not converged.
     EXPECT_EQ(lines.back().find("unhappy: 0.000000%"), std::string::npos) << lines.back();
 
-    // The frames it made are the capped run's, whose later lines all repeat its last.
-    const LabResult capped = RunLab(With(FREEZING, {"--frames", std::to_string(lines.size() + 500)}));
-    ASSERT_EQ(capped.status, 0);
-    const std::vector<std::string> all = SplitLines(capped.out);
-    ASSERT_EQ(all.size(), lines.size() + 500);
-    for (std::size_t i = 0; i < all.size(); ++i)
-        ASSERT_EQ(all[i], lines[std::min(i, lines.size() - 1)]) << "line " << i + 1;
+    // The frames it made are the engine's, stepped on past them: every later
+    // line repeats its last.
+    SWorldParams params;
+    params.width = params.height = 10;
+    params.rule = ERule::Satisfying;
+    params.threshold[0] = params.threshold[1] = 0.7;
+    CWorld world(params);
+    world.Seed(7);
+    for (std::size_t i = 0; i < lines.size() + 500; ++i) {
+        const SStatistics line = world.Statistics();
+        char text[80];
+        std::snprintf(text, sizeof text, "likeness: %f%% unhappy: %f%%", line.LikenessPercent(),
+                      line.UnhappyPercent());
+        ASSERT_EQ(text, lines[std::min(i, lines.size() - 1)]) << "line " << i + 1;
+        ASSERT_FALSE(world.Converged());
+        world.Step();
+    }
 
     // The ensemble reports the same run frozen and not converged.
     const LabResult ensemble = RunLab({"ensemble", "--from", "7", "--count", "1", "--size", "10", "--rule",
