@@ -68,6 +68,7 @@ void CProgress::Update(long long done) {
 
 void CProgress::Finish() {
     if (!shown_) return;
+    shown_ = false;
     std::fprintf(stderr, "\r\033[K");
     std::fflush(stderr);
 }

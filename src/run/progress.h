@@ -16,6 +16,11 @@ public:
     void Update(long long done);
     // Clears the bar's line so that what follows starts on a clean one.
     void Finish();
+    // Finishes too, so that an error thrown past the job still starts its
+    // message on a clean line.
+    ~CProgress() { Finish(); }
+    CProgress(const CProgress&) = delete;
+    CProgress& operator=(const CProgress&) = delete;
 
 private:
     long long total_;
