@@ -173,6 +173,11 @@ class World:
         return self._core.converged
 
     @property
+    def frozen(self):
+        """True when somebody is unhappy but no step of the rule can ever move anyone (never while converged)."""
+        return self._core.frozen
+
+    @property
     def steps(self):
         return self._core.steps
 

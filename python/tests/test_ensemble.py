@@ -22,6 +22,7 @@ def lab_csv(lab, tmp_path, start, count, options, *extra):
     (200, 6, 2, True, {"size": 20, "kinds": 4, "share": (0.4, 0.3, 0.2), "max_likeness": (0.9, 0.9, 1, 1)}),
     (300, 5, 1, False, {"preset": "abm-small", "like_count": 2}),
     (400, 4, 2, True, {"preset": "ring", "size": (200, 1), "kinds": 3, "threshold": "uniform:0.3:0.6"}),
+    (7, 4, 2, False, {"size": 10, "rule": "satisfying", "threshold": 0.7}),
 ])
 def test_rows_are_the_labs(lab, tmp_path, start, count, jobs, metrics, options):
     extra = ["--metrics"] if metrics else []
@@ -29,6 +30,8 @@ def test_rows_are_the_labs(lab, tmp_path, start, count, jobs, metrics, options):
     table = hv.ensemble(start, count, jobs, metrics=metrics, progress=False, **options)
     assert_table_is_csv(table, expected)
     assert table.attrs["interrupted"] is False
+    # A run is converged, frozen (it can never move again) or neither: never both.
+    assert not (table["converged"] & table["frozen"]).any()
 
 
 @pytest.mark.parametrize("options, error", [

@@ -146,6 +146,19 @@ def test_converged_run_and_its_picture(lab, tmp_path):
     assert world.to_png(tmp_path / "mine.png") == (tmp_path / "mine.png").read_bytes()
 
 
+def test_a_frozen_run_ends_where_the_labs_does(lab):
+    # Wanting much and moving only where it would be content, this world soon
+    # has unhappy agents that can never move.
+    options = {"size": 10, "rule": "satisfying", "threshold": 0.7}
+    lines = lab_lines(lab, 7, 100000, options)
+    result = hv.replay(7, **options)
+    assert result.lines == lines and result.frames == len(lines) < 100000
+    assert result.world.frozen and not result.world.converged and not result.converged
+    assert not hv.World(7, **options).frozen
+    # Nothing moves any more, however long it steps.
+    assert result.world.step(500) == 0 and result.world.frozen
+
+
 def test_threshold_change_is_the_labs_change(lab):
     seed = 1714564800
     world = hv.World(seed)

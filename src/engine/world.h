@@ -74,6 +74,16 @@ public:
     int Step();
 
     bool Converged() const { return unhappy_.empty(); }
+    // True when no step of the rule can ever change the world again: somebody
+    // is unhappy, there is no noise, and no unhappy agent has a move its rule
+    // would make (an empty cell it would take, or under swap a partner with
+    // whom both would be content). Never under the random and sequential
+    // rules, whose unhappy agents always move. Threshold changes are the
+    // caller's to rule out. Looks at every empty cell and unhappy agent and
+    // their neighbours (under swap with thresholds per agent, every pair of
+    // unhappy agents), so the run loop asks only after a long streak of steps
+    // without a move. Takes no draw.
+    bool Frozen() const;
     std::int64_t UnhappyCount() const { return static_cast<std::int64_t>(unhappy_.size()); }
     // Unhappy agents of one kind (1 to the model's kinds).
     std::int64_t UnhappyOfKind(int kind) const { return unhappyOfKind_[kind - 1]; }
@@ -247,6 +257,8 @@ private:
     bool ContentEmptyFor(int cell, int kind, int agent) const;
     void ClearNoContentNear(int cell);
     bool ContentAfterSwap(int mover, int other) const;
+    bool AnyMoveToEmpty(bool onceMoved) const;
+    bool AnyExchange() const;
     void Exchange(int a, int b);
     void Refresh(int i);
     template <typename Grid, typename KindOf>

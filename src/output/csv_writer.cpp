@@ -25,13 +25,14 @@ void WriteRunCsv(FILE* out, const CRunRecord& record) {
 }
 
 void WriteEnsembleCsv(FILE* out, const std::vector<SRunResult>& results, bool metrics) {
-    std::fprintf(out, "second,start_utc,converged,frames,likeness_percent,unhappy_percent%s\n",
+    // frozen comes last, after any metric columns, so that every older column keeps its place.
+    std::fprintf(out, "second,start_utc,converged,frames,likeness_percent,unhappy_percent%s,frozen\n",
                  metrics ? METRIC_COLUMNS : "");
     for (const SRunResult& row : results) {
         std::fprintf(out, "%" PRIu32 ",%s,%d,%d,%f,%f", row.seed, FormatUtcDate(row.seed).c_str(),
                      row.converged ? 1 : 0, row.frames, row.LikenessPercent(), row.UnhappyPercent());
         if (metrics) WriteMetricFields(out, row.metrics);
-        std::fputc('\n', out);
+        std::fprintf(out, ",%d\n", row.frozen != 0 ? 1 : 0);
     }
 }
 

@@ -20,6 +20,7 @@ SEnsembleSummary Summarise(const std::vector<SRunResult>& runs) {
     double sum = 0.0;
     for (const SRunResult& run : runs) {
         if (run.converged != 0) frames.push_back(run.frames);
+        summary.frozen += run.frozen != 0 ? 1 : 0;
         sum += run.LikenessPercent();
     }
     summary.converged = static_cast<int>(frames.size());
@@ -45,6 +46,8 @@ SEnsembleSummary Summarise(const std::vector<SRunResult>& runs) {
 void PrintSummary(FILE* out, const SEnsembleSummary& summary, double seconds, int jobs) {
     std::fprintf(out, "runs: %d\n", summary.runs);
     std::fprintf(out, "converged: %d\n", summary.converged);
+    // Only when there are any, so that the summary of runs that all converge keeps its lines.
+    if (summary.frozen > 0) std::fprintf(out, "frozen: %d\n", summary.frozen);
     if (summary.converged > 0) {
         std::fprintf(out, "frames to convergence: min %d / median %d / p90 %d / max %d\n",
                      summary.framesMin, summary.framesMedian, summary.framesP90, summary.framesMax);

@@ -10,6 +10,7 @@
 struct SEnsembleSummary {
     int runs = 0;
     int converged = 0;
+    int frozen = 0;  // runs that ended with nobody able to move (not converged)
     // Frames to convergence over the converged runs (statistics lines, the
     // converging one included); median and p90 by nearest rank. 0 when none
     // converged.

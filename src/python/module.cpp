@@ -538,6 +538,7 @@ PYBIND11_MODULE(_halvarine, m) {
         .def("statistics_line", &CPyWorld::Line)
         .def("step", &CPyWorld::Step, py::arg("n") = 1)
         .def_property_readonly("converged", [](const CPyWorld& w) { return w.World().Converged(); })
+        .def_property_readonly("frozen", [](const CPyWorld& w) { return w.World().Frozen(); })
         .def_property_readonly("steps", [](const CPyWorld& w) { return w.World().Steps(); })
         .def_property_readonly("moves", [](const CPyWorld& w) { return w.World().Moves(); })
         .def_property_readonly("width", [](const CPyWorld& w) { return w.World().Width(); })

@@ -26,10 +26,12 @@ std::string Duration(double seconds) {
 
 }  // namespace
 
-CProgress::CProgress(long long total, bool plainLines)
+CProgress::CProgress(long long total, bool plainLines, const char* unit, std::chrono::steady_clock::duration delay)
     : total_(total),
       bar_(isatty(STDERR_FILENO) != 0),
       plain_(plainLines && !bar_),
+      unit_(unit),
+      delay_(delay),
       start_(std::chrono::steady_clock::now()),
       last_(start_) {
     if (bar_) last_ = start_ - REDRAW_INTERVAL;
@@ -39,6 +41,7 @@ void CProgress::Update(long long done) {
     if (!bar_ && !plain_) return;
     if (first_ < 0) first_ = done;
     const auto now = std::chrono::steady_clock::now();
+    if (now - start_ < delay_) return;
     if (now - last_ < (bar_ ? std::chrono::duration_cast<std::chrono::steady_clock::duration>(REDRAW_INTERVAL)
                             : std::chrono::duration_cast<std::chrono::steady_clock::duration>(LINE_INTERVAL)) &&
         !(bar_ && done == total_))
@@ -49,7 +52,7 @@ void CProgress::Update(long long done) {
     const std::string left = rate > 0 ? ", about " + Duration(static_cast<double>(total_ - done) / rate) + " left" : "";
     if (plain_) {
         char line[96];
-        std::snprintf(line, sizeof line, "%lld of %lld runs, %.1f per second", done, total_, rate);
+        std::snprintf(line, sizeof line, "%lld of %lld %s, %.1f per second", done, total_, unit_, rate);
         Note(line + (done < total_ ? left : ""));
         std::fflush(stderr);
         return;
@@ -57,13 +60,15 @@ void CProgress::Update(long long done) {
     const int filled = total_ > 0 ? static_cast<int>(done * BAR_WIDTH / total_) : 0;
     const std::string bar = std::string(static_cast<std::size_t>(filled), '#') +
                             std::string(static_cast<std::size_t>(BAR_WIDTH - filled), '.');
-    std::fprintf(stderr, "\r[%s] %lld/%lld runs, %.0f/s%s ", bar.c_str(), done, total_, rate,
+    std::fprintf(stderr, "\r[%s] %lld/%lld %s, %.0f/s%s ", bar.c_str(), done, total_, unit_, rate,
                  done < total_ ? left.c_str() : "");
     std::fflush(stderr);
+    shown_ = true;
 }
 
 void CProgress::Finish() {
-    if (!bar_) return;
+    if (!shown_) return;
+    shown_ = false;
     std::fprintf(stderr, "\r\033[K");
     std::fflush(stderr);
 }

@@ -8,16 +8,27 @@
 class CProgress {
 public:
     // plainLines: write the plain lines when standard error is not a terminal.
-    explicit CProgress(long long total, bool plainLines = false);
-    // Called with the runs finished so far.
+    // unit names what is counted ("runs", "frames"); nothing is shown until
+    // delay has passed, so that a short job stays silent.
+    explicit CProgress(long long total, bool plainLines = false, const char* unit = "runs",
+                       std::chrono::steady_clock::duration delay = {});
+    // Called with the runs (units) finished so far.
     void Update(long long done);
     // Clears the bar's line so that what follows starts on a clean one.
     void Finish();
+    // Finishes too, so that an error thrown past the job still starts its
+    // message on a clean line.
+    ~CProgress() { Finish(); }
+    CProgress(const CProgress&) = delete;
+    CProgress& operator=(const CProgress&) = delete;
 
 private:
     long long total_;
     bool bar_;
     bool plain_;
+    const char* unit_;
+    std::chrono::steady_clock::duration delay_;
+    bool shown_ = false;  // the bar has been drawn, and Finish clears it
     long long first_ = -1;  // runs done at the first update: earlier ones (a resume) do not count for the rate
     std::chrono::steady_clock::time_point start_;
     std::chrono::steady_clock::time_point last_;

@@ -31,19 +31,32 @@ public:
 struct SRunOutcome {
     std::int64_t frames = 0;    // statistics lines
     bool converged = false;     // the last pass found nobody unhappy
+    // The world can never change again (CWorld::Frozen, and no threshold
+    // change planned): the last pass shows it, and makes no step.
+    bool frozen = false;
+    std::int64_t frozenSince = 0;  // when frozen: the steps after which nothing changed
     bool interrupted = false;   // an observer stopped it
-    // Pictures presented: every frame draws but a converging or interrupted one.
-    std::int64_t Presented() const { return converged || interrupted ? frames - 1 : frames; }
+    // Pictures presented: every frame draws but a converging, frozen or interrupted one.
+    std::int64_t Presented() const { return converged || frozen || interrupted ? frames - 1 : frames; }
 };
 
-// Seeds the world with seed and runs frames until a pass finds nobody unhappy
-// or maxFrames lines have been made. observer may be null, the fast path of
-// ensembles. stop, when given, is looked at every few thousand steps; once true
-// the run ends as interrupted. changes (sorted by step) are made before the
-// pass of the frame whose step is the first to use them.
+// Steps without a move before the run loop first asks whether a world is
+// frozen: one for the rounds of the nearest rule (a round that moved nobody
+// was a whole pass), else a streak as long as the grid has cells, at least
+// 1024; after each answer of no, a streak twice as long.
+std::int64_t FirstFrozenCheck(const SWorldParams& params);
+
+// Seeds the world with seed and runs frames until a pass finds nobody unhappy,
+// the world frozen (unless endFrozen is false), or maxFrames lines have been
+// made. observer may be null, the fast path of ensembles. stop, when given, is
+// looked at every few thousand steps; once true the run ends as interrupted.
+// changes (sorted by step) are made before the pass of the frame whose step is
+// the first to use them.
 SRunOutcome RunWorld(CWorld& world, Seed seed, std::int64_t maxFrames, CRunObserver* observer,
-                    const std::atomic<bool>* stop = nullptr, const std::vector<SThresholdChange>& changes = {});
+                    const std::atomic<bool>* stop = nullptr, const std::vector<SThresholdChange>& changes = {},
+                    bool endFrozen = true);
 // The same frames from the world as it stands, unseeded: frame 1's line
 // describes it now. RunWorld is Seed and then this.
 SRunOutcome RunFrames(CWorld& world, std::int64_t maxFrames, CRunObserver* observer,
-                      const std::atomic<bool>* stop = nullptr, const std::vector<SThresholdChange>& changes = {});
+                      const std::atomic<bool>* stop = nullptr, const std::vector<SThresholdChange>& changes = {},
+                      bool endFrozen = true);

@@ -39,5 +39,6 @@ std::optional<SRunResult> RunOne(CWorld& world, Seed seed, std::int64_t maxFrame
     if (outcome.interrupted) return std::nullopt;
     result.frames = static_cast<std::int32_t>(outcome.frames);
     result.converged = outcome.converged ? 1 : 0;
+    result.frozen = outcome.frozen ? 1 : 0;
     return result;
 }

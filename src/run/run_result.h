@@ -17,6 +17,7 @@ struct SRunResult {
     std::int32_t converged;     // 1 when the last line shows nobody unhappy
     double likenessSum;         // of the last line (the window's single-precision sum at its settings)
     std::int32_t unhappyCount;  // of the last line
+    std::int32_t frozen = 0;    // 1 when the run stopped because nobody unhappy could ever move (never converged)
     std::int64_t agents = SWorldParams{}.Agents();
     bool hasMetrics = false;
     SMetrics metrics{};  // of the world at the end, when asked for

@@ -21,18 +21,19 @@ TEST_F(EnsembleTest, RowsEqualTheSingleReplays) {
     ASSERT_EQ(lab.status, 0) << lab.err;
     const std::vector<std::string> rows = SplitLines(ReadText(Path("runs.csv")));
     ASSERT_EQ(rows.size(), 6u);
-    EXPECT_EQ(rows[0], "second,start_utc,converged,frames,likeness_percent,unhappy_percent");
+    EXPECT_EQ(rows[0], "second,start_utc,converged,frames,likeness_percent,unhappy_percent,frozen");
     for (int i = 0; i < 5; ++i) {
         const Seed seed = 1714564800u + static_cast<Seed>(i);
         SCOPED_TRACE("second " + std::to_string(seed));
         const std::vector<std::string> row = SplitFields(rows[static_cast<std::size_t>(i) + 1]);
-        ASSERT_EQ(row.size(), 6u);
+        ASSERT_EQ(row.size(), 7u);
         const LabResult replay = RunLab({"replay", "--seed", std::to_string(seed), "--frames", "600"});
         const std::vector<std::string> lines = SplitLines(replay.out);
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(row[0], std::to_string(seed));
         EXPECT_EQ(row[1], FormatUtcDate(seed));
         EXPECT_EQ(row[2], replay.err.empty() ? "1" : "0");
+        EXPECT_EQ(row[6], replay.err.find("is frozen") != std::string::npos ? "1" : "0");
         EXPECT_EQ(row[3], std::to_string(lines.size()));
         EXPECT_EQ("likeness: " + row[4] + "% unhappy: " + row[5] + "%", lines.back());
     }
@@ -77,11 +78,11 @@ TEST_F(EnsembleTest, CtrlCWritesTheFinishedRowsAndExits130) {
     const std::vector<std::string> rows = SplitLines(ReadText(Path("runs.csv")));
     ASSERT_GE(rows.size(), 2u) << "no run finished before the interrupt";
     ASSERT_LT(rows.size(), 100001u);
-    EXPECT_EQ(rows[0], "second,start_utc,converged,frames,likeness_percent,unhappy_percent");
+    EXPECT_EQ(rows[0], "second,start_utc,converged,frames,likeness_percent,unhappy_percent,frozen");
     long long previous = -1;
     for (std::size_t i = 1; i < rows.size(); ++i) {
         const std::vector<std::string> row = SplitFields(rows[i]);
-        ASSERT_EQ(row.size(), 6u) << rows[i];
+        ASSERT_EQ(row.size(), 7u) << rows[i];
         const long long second = std::stoll(row[0]);
         EXPECT_GT(second, previous);
         previous = second;

@@ -24,6 +24,7 @@ struct EngineRun {
     std::vector<SMetrics> metrics;   // every frame's, before its step
     std::vector<std::uint8_t> finalKinds;
     bool converged = false;
+    bool frozen = false;
 };
 
 std::string Line(const SStatistics& s) {
@@ -36,15 +37,27 @@ EngineRun RunOnEngine(const SWorldParams& params, Seed seed, int maxFrames) {
     EngineRun run;
     CWorld world(params);
     world.Seed(seed);
+    // A frozen world is looked for after a streak of steps without a move
+    // (docs/engine.md, "Frozen"): one round of the nearest rule, else as many
+    // steps as the grid has cells, at least 1024, doubled after each no.
+    const std::int64_t firstLook = params.rule == ERule::Nearest ? 1 : std::max<std::int64_t>(1024, params.Cells());
+    std::int64_t still = 0, look = firstLook;
     for (int frame = 1; frame <= maxFrames; ++frame) {
         run.lines.push_back(Line(world.Statistics()));
         run.metrics.push_back(ComputeMetrics(world));
-        if (world.Converged()) {
-            run.converged = true;
+        if (world.Converged() || run.frozen) {
+            run.converged = world.Converged();
             run.moved.push_back(0);
             break;
         }
         run.moved.push_back(world.Step());
+        still = run.moved.back() == 0 ? still + 1 : 0;
+        if (still == 0) {
+            look = firstLook;
+        } else if (still >= look) {
+            look *= 2;
+            run.frozen = world.Frozen();
+        }
     }
     for (const SCell& c : world.Cells()) run.finalKinds.push_back(c.kind);
     return run;
@@ -149,7 +162,8 @@ TEST_F(GeneralReplayTest, LinesAndRowsAreTheEnginesFrames) {
         ASSERT_EQ(rows.size(), run.lines.size() + 1);
         for (std::size_t i = 0; i < run.moved.size(); ++i)
             EXPECT_EQ(SplitFields(rows[i + 1])[3], std::to_string(run.moved[i])) << "frame " << i + 1;
-        EXPECT_EQ(lab.err.find("has not converged") != std::string::npos, !run.converged) << lab.err;
+        EXPECT_EQ(lab.err.find("has not converged") != std::string::npos, !run.converged && !run.frozen) << lab.err;
+        EXPECT_EQ(lab.err.find("is frozen") != std::string::npos, run.frozen) << lab.err;
     }
 }
 
@@ -311,6 +325,7 @@ TEST_F(GeneralEnsembleTest, RowsAreSingleRunsWhateverTheWorkers) {
         for (const SRunResult& got : {alone.runs[i], shared.runs[i]}) {
             EXPECT_EQ(got.frames, static_cast<int>(run.lines.size()));
             EXPECT_EQ(got.converged != 0, run.converged);
+            EXPECT_EQ(got.frozen != 0, run.frozen);
             char line[80];
             std::snprintf(line, sizeof line, "likeness: %f%% unhappy: %f%%", got.LikenessPercent(),
                           got.UnhappyPercent());
@@ -328,8 +343,8 @@ TEST_F(GeneralEnsembleTest, RowsAreSingleRunsWhateverTheWorkers) {
     const std::vector<std::string> rows = SplitLines(ReadText(Path("runs.csv")));
     ASSERT_EQ(rows.size(), 7u);
     EXPECT_EQ(rows[0], "second,start_utc,converged,frames,likeness_percent,unhappy_percent,steps,moves,"
-                       "interface_density,clusters,mean_cluster_size,largest_cluster_share");
-    EXPECT_EQ(SplitFields(rows[1]).size(), 12u);
+                       "interface_density,clusters,mean_cluster_size,largest_cluster_share,frozen");
+    EXPECT_EQ(SplitFields(rows[1]).size(), 13u);
 }
 
 }  // namespace

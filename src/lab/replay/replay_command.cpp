@@ -19,11 +19,16 @@
 #include "parallel/mpi_job.h"
 #include "run/interrupt.h"
 #include "run/lab_error.h"
+#include "run/progress.h"
 #include "run/run_record.h"
 
 namespace {
 
 constexpr int MOST_CELL_PIXELS = 64;
+// A replay shows its progress only once it has run this long, and looks at the
+// clock only every so many frames.
+constexpr auto PROGRESS_DELAY = std::chrono::seconds(1);
+constexpr std::int64_t PROGRESS_FRAMES = 64;
 
 // The gutters, the empty cells and each kind of the model.
 std::vector<CColor> PictureColours(int kinds) {
@@ -42,7 +47,10 @@ std::unique_ptr<COutputFile> OpenIfAsked(const std::string& path) {
 class CReplayObserver : public CRunRecord {
 public:
     CReplayObserver(const SReplayOptions& options, int pitch, COutputFile* gifFile, COutputFile* videoFile)
-        : CRunRecord(options.every, options.metrics, !options.fromRow.empty()), options_(options), pitch_(pitch) {
+        : CRunRecord(options.every, options.metrics, !options.fromRow.empty()),
+          options_(options),
+          pitch_(pitch),
+          progress_(options.frames, false, "frames", PROGRESS_DELAY) {
         if (options.pngFrame > 0) framePicture_ = MakePicture();
         if (gifFile == nullptr && videoFile == nullptr) return;
         animation_ = MakePicture();
@@ -64,6 +72,13 @@ public:
             });
         }
     }
+
+    bool OnPass(std::int64_t frame, const CWorld& world, bool last) override {
+        if (frame % PROGRESS_FRAMES == 0) progress_.Update(frame);
+        return CRunRecord::OnPass(frame, world, last);
+    }
+
+    void FinishProgress() { progress_.Finish(); }
 
     void OnPresented(std::int64_t frame, const CWorld& world, int moved) override {
         CRunRecord::OnPresented(frame, world, moved);
@@ -117,6 +132,7 @@ private:
     std::unique_ptr<CPicture> animation_;  // the picture the GIF and the video take
     std::unique_ptr<CPicture> framePicture_;
     std::int64_t lastAnimated_ = 0;
+    CProgress progress_;  // on a terminal only, once the run has taken a while
 };
 
 // "FILE:RUN", split at the last colon.
@@ -256,11 +272,14 @@ int RunReplay(const SReplayOptions& options) {
     CWorld world(params);
     if (options.check) world.SetCheckEveryStep(true);
     CReplayObserver observer(options, pitch, gif.get(), video.get());
-    // Taken between the seeding and frame 1, before a change planned for step
-    // 1 replaces them.
+    // The thresholds are taken between the seeding and frame 1, before a change
+    // planned for step 1 replaces them. A sweep's run goes on to its cap however
+    // still the world stands, and its row is repeated the same way.
     world.Seed(options.seed);
     if (ownThresholds != nullptr) ownThresholds->Write([&](FILE* out) { WriteAgentThresholdsCsv(out, world); });
-    const SRunOutcome outcome = RunFrames(world, options.frames, &observer, nullptr, options.changes);
+    const SRunOutcome outcome =
+        RunFrames(world, options.frames, &observer, nullptr, options.changes, options.fromRow.empty());
+    observer.FinishProgress();
     if (outcome.interrupted) {
         Note("interrupted after " + std::to_string(outcome.frames) + " frames; nothing written");
         return InterruptStatus();
@@ -308,7 +327,10 @@ int RunReplay(const SReplayOptions& options) {
     if (options.metrics && !observer.frames.empty())
         Note("at the last line, frame " + std::to_string(outcome.frames) + ": " +
              DescribeMetrics(observer.frames.back().metrics));
-    if (!outcome.converged && options.fromRow.empty())
+    if (outcome.frozen)
+        Note("run started " + start + " is frozen: no unhappy agent can move under its rule since step " +
+             std::to_string(outcome.frozenSince) + "; stopped after " + std::to_string(outcome.frames) + " frames");
+    else if (!outcome.converged && options.fromRow.empty())
         Note("run started " + start + " has not converged after " + std::to_string(outcome.frames) +
              " frames");
     if (!options.fromRow.empty()) {
