@@ -60,6 +60,8 @@ TEST_F(LabFilesTest, TwoOutputsOnOneFileAreRefusedBeforeAnyWork) {
          "--csv and --png name the same file: @/same"},
         {{"replay", "--seed", "1714564800", "--csv", "@/t", "--plot", "@/sub/../t"},
          "--csv and --plot name the same file: @/t and @/sub/../t"},
+        {{"replay", "--seed", "1714564800", "--csv", "@/t.csv", "--own-thresholds", "@/t.csv"},
+         "--csv and --own-thresholds name the same file: @/t.csv"},
         {{"ensemble", "--from", "5", "--count", "3", "--csv", "@/old.csv", "--plot", "@/link.svg"},
          "--csv and --plot name the same file: @/old.csv and @/link.svg"},
         {{"ensemble", "--from", "5", "--count", "3", "--csv", "@/old.csv", "--plot", "@/hard.svg"},

@@ -421,7 +421,8 @@ int RunReplayCommand(const SReplayCommandLine& line) {
                          {"--png", options.png},
                          {"--gif", options.gif},
                          {"--video", options.video},
-                         {"--plot", options.plot}});
+                         {"--plot", options.plot},
+                         {"--own-thresholds", options.ownThresholds}});
     options.params = MakeParams(line.model);
     options.changes = ParseThresholdChanges(line.changes);
     CheckThresholdChanges(options.changes, options.params);
