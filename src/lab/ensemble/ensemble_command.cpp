@@ -12,6 +12,7 @@
 #include "parallel/mpi_job.h"
 #include "parallel/parallel.h"
 #include "run/lab_error.h"
+#include "run/memory_limit.h"
 #include "run/progress.h"
 #include "run/start_time.h"
 
@@ -66,6 +67,7 @@ SEnsembleOptions PlanEnsemble(const SEnsembleCommandLine& line) {
 
 int RunEnsembleCommand(const SEnsembleCommandLine& line) {
     const SEnsembleOptions plan = PlanEnsemble(line);
+    RequireMemoryFor(plan.params, plan.jobs, 0, plan.check, "fewer --jobs or a smaller --size");
     // Inside an MPI job the other processes only run what the first hands out.
     if (MpiRank() != 0) {
         RunEnsemble(plan, [](int) {});

@@ -14,6 +14,8 @@
 #include "output/video_writer.h"
 #include "parallel/mpi_job.h"
 #include "run/lab_error.h"
+#include "run/memory_limit.h"
+#include "run/progress.h"
 #include "run/run_record.h"
 
 namespace {
@@ -171,6 +173,14 @@ int RunReplay(const SReplayOptions& options) {
         throw CLabError(EXIT_USAGE, "--cell: " + std::to_string(pitch) + " pixels a cell make a picture wider than " +
                                         std::to_string(MAX_PICTURE_SIDE) + " pixels");
 
+    // The pictures a replay holds at once: the PNG's, the one it keeps for
+    // --png-frame, and an animation's current and last one.
+    const std::uint64_t pictureBytes = std::uint64_t{4} * static_cast<std::uint64_t>(params.Cells()) *
+                                       static_cast<std::uint64_t>(pitch) * static_cast<std::uint64_t>(pitch);
+    const std::uint64_t pictures = (options.png.empty() ? 0 : 1) + (options.pngFrame > 0 ? 1 : 0) +
+                                   (options.gif.empty() ? 0 : 2) + (options.video.empty() ? 0 : 2);
+    RequireMemoryFor(params, 1, pictures * pictureBytes, options.check, "a smaller --size");
+
     auto csv = OpenIfAsked(options.csv);
     auto png = OpenIfAsked(options.png);
     auto gif = OpenIfAsked(options.gif);
@@ -180,7 +190,11 @@ int RunReplay(const SReplayOptions& options) {
     CWorld world(params);
     if (options.check) world.SetCheckEveryStep(true);
     CReplayObserver observer(options, pitch, gif.get(), video.get());
-    const SRunOutcome outcome = RunWorld(world, options.seed, options.frames, &observer, nullptr, options.changes);
+    {
+        CSeedingProgress seeding("the " + std::to_string(params.width) + " x " + std::to_string(params.height) + " world");
+        world.Seed(options.seed, seeding.Callback());
+    }
+    const SRunOutcome outcome = RunFrames(world, options.frames, &observer, nullptr, options.changes);
     if (outcome.interrupted) {
         Note("interrupted after " + std::to_string(outcome.frames) + " frames; nothing written");
         return EXIT_INTERRUPTED;
