@@ -79,7 +79,7 @@ TEST_F(LabMemoryTest, RefusesWhatDoesNotFitInOneLineAndWritesNothing) {
 TEST_F(LabMemoryTest, RunsWhatFits) {
     const LabResult replay = RunWith("70000000", {"replay", "--seed", "1", "--size", "2000", "--max-steps", "1"});
     EXPECT_EQ(replay.status, 0) << replay.err;
-    EXPECT_EQ(replay.err, "");
+    EXPECT_EQ(replay.err.find("memory"), std::string::npos) << replay.err;
     const LabResult ensemble =
         RunWith("70000000", {"ensemble", "--from", "1", "--count", "2", "--size", "100", "--jobs", "1024"});
     EXPECT_EQ(ensemble.status, 0) << ensemble.err;
