@@ -50,7 +50,7 @@ void AdviseHugePages(const void* data, std::size_t bytes) {
 
 // Places a step of the rule may list at once in the world's step list: the
 // movers of a round, or the cells a mover may go to.
-std::size_t CWorld::StepListPlaces(ERule rule, std::size_t agents, std::size_t empties) {
+std::uint64_t CWorld::StepListPlaces(ERule rule, std::uint64_t agents, std::uint64_t empties) {
     switch (rule) {
         case ERule::Random:
         case ERule::Sequential:
@@ -391,7 +391,7 @@ void CWorld::RebuildLists() {
     const std::size_t agents = count - empty;
     unhappy_.reserve(agents + 1);
     unhappyKinds_.reserve(agents);
-    scratch_.reserve(StepListPlaces(params_.rule, agents, empty));
+    scratch_.reserve(static_cast<std::size_t>(StepListPlaces(params_.rule, agents, empty)));
     if (params_.rule == ERule::Nearest) ties_.reserve(empty);
     // One place more than each list needs, for the last cell's write.
     empties_.resize(empty + 1);
@@ -432,21 +432,22 @@ void CWorld::SetThreshold(int kindIndex, double threshold) {
     RebuildLists();
 }
 
-std::size_t CWorld::EstimateBytes(const SWorldParams& p, bool checked) {
-    const auto cells = static_cast<std::size_t>(p.Cells());
-    const auto agents = static_cast<std::size_t>(p.Agents());
-    const auto empties = static_cast<std::size_t>(p.Empties());
-    const auto kinds = static_cast<std::size_t>(p.kinds);
-    const auto neighbours = static_cast<std::size_t>(p.NeighbourCount());
-    const std::size_t table = (neighbours + 1) * (neighbours + 1);
+std::uint64_t CWorld::EstimateBytes(const SWorldParams& p, bool checked) {
+    const auto cells = static_cast<std::uint64_t>(p.Cells());
+    const auto agents = static_cast<std::uint64_t>(p.Agents());
+    const auto empties = static_cast<std::uint64_t>(p.Empties());
+    const auto kinds = static_cast<std::uint64_t>(p.kinds);
+    const auto neighbours = static_cast<std::uint64_t>(p.NeighbourCount());
+    const std::uint64_t table = (neighbours + 1) * (neighbours + 1);
     const bool general = p.kinds > 2 || p.PerAgentThresholds();
     const bool packed = general && p.NeighbourCount() < 1 << (16 / p.kinds);
-    const auto r = static_cast<std::size_t>(p.radius);
-    const auto width = static_cast<std::size_t>(p.width);
-    const auto height = static_cast<std::size_t>(p.height);
-    // As the constructor and BuildTables make them; the offsets grow by
-    // doubling, so they may hold twice what they need.
-    std::size_t bytes = sizeof(CWorld) + kinds * table * (sizeof(double) + 1) + (general ? 0 : 3 * table) +
+    const auto r = static_cast<std::uint64_t>(p.radius);
+    const auto width = static_cast<std::uint64_t>(p.width);
+    const auto height = static_cast<std::uint64_t>(p.height);
+    // In 64 bits: a browser's size_t has 32, and a bound may pass 4 GB.
+    // The tables and offsets as the constructor and BuildTables make them;
+    // the offsets grow by doubling, so they may hold twice what they need.
+    std::uint64_t bytes = sizeof(CWorld) + kinds * table * (sizeof(double) + 1) + (general ? 0 : 3 * table) +
                         2 * neighbours * (sizeof(std::pair<int, int>) + sizeof(std::int32_t));
     // As RebuildLists reserves them.
     bytes += cells * sizeof(SCell) + (empties + 1) * sizeof(std::int32_t) + (agents + 1) * sizeof(std::int32_t) + agents +
@@ -456,17 +457,17 @@ std::size_t CWorld::EstimateBytes(const SWorldParams& p, bool checked) {
     if (p.PerAgentThresholds()) bytes += cells * sizeof(double);
     // CountMooreBlocks's buffers, for a moment in Seed's count of a Moore
     // world and for good once Check has run.
-    const std::size_t countBuffers =
+    const std::uint64_t countBuffers =
         sizeof(std::uint16_t) * ((width + 2 * r) + (height + 2 * r) * width + width);
     if (checked) bytes += countBuffers;
     // Seed's passing buffers, one after the other: the drawn thresholds
     // (the kinds, the thresholds, and a mix's places and levels for one
     // kind), then the count.
-    std::size_t passing = p.neighbourhood == ENeighbourhood::Moore ? countBuffers : 0;
+    std::uint64_t passing = p.neighbourhood == ENeighbourhood::Moore ? countBuffers : 0;
     if (p.PerAgentThresholds()) {
-        std::size_t largestKind = 0;
-        for (int k = 1; k <= p.kinds; ++k) largestKind = std::max(largestKind, static_cast<std::size_t>(p.KindCount(k)));
-        const std::size_t mix = p.thresholdDraw == EThresholdDraw::Mix ? largestKind * (sizeof(std::size_t) + sizeof(double)) : 0;
+        std::uint64_t largestKind = 0;
+        for (int k = 1; k <= p.kinds; ++k) largestKind = std::max(largestKind, static_cast<std::uint64_t>(p.KindCount(k)));
+        const std::uint64_t mix = p.thresholdDraw == EThresholdDraw::Mix ? largestKind * (sizeof(std::uint64_t) + sizeof(double)) : 0;
         passing = std::max(passing, cells * (1 + sizeof(double)) + mix);
     }
     return bytes + passing;

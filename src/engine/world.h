@@ -116,7 +116,7 @@ public:
     // buffers, which a world checked after every step holds. For a seeded
     // world; one made by SetGrid with other numbers of agents may hold more.
     // The lab and the browser edition ask it before they make a world.
-    static std::size_t EstimateBytes(const SWorldParams& params, bool checked);
+    static std::uint64_t EstimateBytes(const SWorldParams& params, bool checked);
     bool ChecksEveryStep() const { return checkEveryStep_; }
 
     const SWorldParams& Params() const { return params_; }
@@ -208,7 +208,7 @@ private:
         return Wants(c.kind, c.count[0], c.count[1], i) ? 1 : 0;
     }
     void DrawThresholds();
-    static std::size_t StepListPlaces(ERule rule, std::size_t agents, std::size_t empties);
+    static std::uint64_t StepListPlaces(ERule rule, std::uint64_t agents, std::uint64_t empties);
     template <int N>
     void MoveGeneral(int mover, int destination);
     template <int N>

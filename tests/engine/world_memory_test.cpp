@@ -87,8 +87,8 @@ TEST(WorldMemory, EstimateBoundsWhatEveryLayoutHolds) {
     for (const SMemoryCase& c : MemoryCases()) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(Validate(c.params), "");
-        const std::size_t unchecked = CWorld::EstimateBytes(c.params, false);
-        const std::size_t checked = CWorld::EstimateBytes(c.params, true);
+        const std::uint64_t unchecked = CWorld::EstimateBytes(c.params, false);
+        const std::uint64_t checked = CWorld::EstimateBytes(c.params, true);
         CWorld world(c.params);
         world.Seed(1714564800);
         EXPECT_LE(world.MemoryBytes(), CWorld::EstimateBytes(c.params, world.ChecksEveryStep()));
@@ -118,8 +118,21 @@ TEST(WorldMemory, ReseedingKeepsTheBound) {
 // bound stays within the 16 bytes a cell the engine is built to.
 TEST(WorldMemory, EstimateOfTheWindowsModelAtAMillionCells) {
     const SWorldParams p = Model(1000, ERule::Window, EDraws::Indexed);
-    EXPECT_LE(CWorld::EstimateBytes(p, false), std::size_t{16} * 1000 * 1000);
-    EXPECT_GE(CWorld::EstimateBytes(p, false), std::size_t{8} * 1000 * 1000);  // the cells alone
+    EXPECT_LE(CWorld::EstimateBytes(p, false), std::uint64_t{16} * 1000 * 1000);
+    EXPECT_GE(CWorld::EstimateBytes(p, false), std::uint64_t{8} * 1000 * 1000);  // the cells alone
+}
+
+// The largest worlds pass 4 GB, which a browser's 32-bit size_t cannot hold.
+TEST(WorldMemory, EstimatePastFourGigabytes) {
+    SWorldParams p = Model(MAX_SIDE, ERule::Random, EDraws::Indexed);
+    p.kinds = MAX_KINDS;
+    for (int k = 0; k < MAX_KINDS; ++k) p.share[k] = 1.0 / MAX_KINDS;
+    p.radius = MAX_RADIUS;
+    p.thresholdDraw = EThresholdDraw::Uniform;
+    p.drawB = 1.0;
+    ASSERT_EQ(Validate(p), "");
+    // Cells, kinds' counts, own thresholds and the random rule's lists alone.
+    EXPECT_GT(CWorld::EstimateBytes(p, false), std::uint64_t{28} * MAX_SIDE * MAX_SIDE);
 }
 
 struct SProgressCase {
