@@ -62,13 +62,17 @@ std::vector<double> DrawAgentThresholds(const SWorldParams& p, const std::vector
             break;
         case EThresholdDraw::Mix:
             for (int kind = 1; kind <= p.kinds; ++kind) {
+                // Reserved to the kind's count: seeding's bound on its memory
+                // (CWorld::EstimateBytes) counts no growth by doubling.
                 std::vector<std::size_t> agents;
+                agents.reserve(static_cast<std::size_t>(std::count(kinds.begin(), kinds.end(), static_cast<std::uint8_t>(kind))));
                 for (std::size_t i = 0; i < kinds.size(); ++i)
                     if (kinds[i] == kind) agents.push_back(i);
                 const auto n = static_cast<double>(agents.size());
                 // Level j takes the places from round(n x shares before it) to
                 // round(n x shares up to it): never a negative number of agents.
                 std::vector<double> levels;
+                levels.reserve(agents.size());
                 double before = 0.0;
                 for (int j = 0; j < p.mixLevels; ++j) {
                     const double upTo = j + 1 == p.mixLevels ? 1.0 : before + p.mixShare[j];

@@ -48,6 +48,20 @@ void AdviseHugePages(const void* data, std::size_t bytes) {
 
 }  // namespace
 
+// Places a step of the rule may list at once in the world's step list: the
+// movers of a round, or the cells a mover may go to.
+std::uint64_t CWorld::StepListPlaces(ERule rule, std::uint64_t agents, std::uint64_t empties) {
+    switch (rule) {
+        case ERule::Random:
+        case ERule::Sequential:
+        case ERule::Nearest: return agents;
+        case ERule::Satisfying: return empties;
+        case ERule::Window:
+        case ERule::Swap: return 0;
+    }
+    return agents;
+}
+
 CWorld::CWorld(const SWorldParams& params)
     : params_(params),
       width_(params.width),
@@ -121,6 +135,7 @@ void CWorld::BuildTables() {
             }
     }
     if (general_) return;  // judged by Wants, cell by cell
+    verdicts_.reserve(static_cast<std::size_t>(3 * side * side));  // made once, not grown by doubling
     verdicts_.assign(static_cast<std::size_t>(side * side), 1);
     verdicts_.insert(verdicts_.end(), content_[0].begin(), content_[0].end());
     verdicts_.insert(verdicts_.end(), content_[1].begin(), content_[1].end());
@@ -149,7 +164,22 @@ private:
 
 }  // namespace
 
-void CWorld::Seed(std::uint32_t seed) {
+namespace {
+
+// Seeding tells its progress about this many times, and the placing of the
+// agents, nearly all of a large world's seeding time, is this share of it.
+constexpr std::int64_t SEED_PROGRESS_CALLS = 100;
+constexpr double PLACING_SHARE = 0.9;
+
+// Agents placed between two calls of progress: all at once without one.
+std::int64_t PlacingChunk(std::int64_t agents, const std::function<void(double)>& progress) {
+    return progress ? std::max<std::int64_t>(1, agents / SEED_PROGRESS_CALLS) : std::max<std::int64_t>(1, agents);
+}
+
+}  // namespace
+
+void CWorld::Seed(std::uint32_t seed, const std::function<void(double)>& progress) {
+    if (progress) progress(0.0);
     random_.Seed(seed);
     for (SCell& c : cells_) c = SCell{0, {0, 0}, 1, -1};
     steps_ = 0;
@@ -162,11 +192,11 @@ void CWorld::Seed(std::uint32_t seed) {
         // Two kinds by one comparison, as the window does; more by the order.
         const auto two = [kindOne](std::int64_t placed) { return static_cast<std::uint8_t>(placed < kindOne ? 1 : 2); };
         if (kinds_ > 2)
-            PlaceAgents(CAnyGrid(moduloX_, moduloY_, width_), kindOrder);
+            PlaceAgents(CAnyGrid(moduloX_, moduloY_, width_), kindOrder, progress);
         else if (windowGrid_)
-            PlaceAgents(CWindowGrid{}, two);
+            PlaceAgents(CWindowGrid{}, two, progress);
         else
-            PlaceAgents(CAnyGrid(moduloX_, moduloY_, width_), two);
+            PlaceAgents(CAnyGrid(moduloX_, moduloY_, width_), two, progress);
     } else {
         // The first `agents` places of a partial shuffle of every cell. The
         // order is kept in the cells' list places, which Rebuild makes anew:
@@ -174,25 +204,34 @@ void CWorld::Seed(std::uint32_t seed) {
         const std::size_t count = cells_.size();
         for (std::size_t i = 0; i < count; ++i) cells[i].slot = static_cast<std::int32_t>(i);
         const auto total = static_cast<std::uint32_t>(count);
-        for (std::int64_t i = 0; i < agents; ++i) {
-            const auto at = static_cast<std::size_t>(i);
-            if (prefetch_ && i + SHUFFLE_AHEAD < agents) {
-                // Both cells a swap some places ahead will touch, each a miss
-                // in a large grid: the one its draw picks (when no draw before
-                // it is rejected), and the one its place holds now.
-                const auto ahead = static_cast<std::size_t>(i + SHUFFLE_AHEAD);
-                const int draw = random_.Peek(SHUFFLE_AHEAD);
-                if (draw >= 0)
-                    Prefetch(cells + ahead + static_cast<std::uint32_t>(draw) % (total - static_cast<std::uint32_t>(ahead)));
-                Prefetch(cells + cells[ahead].slot);
+        const std::int64_t chunk = PlacingChunk(agents, progress);
+        for (std::int64_t from = 0; from < agents; from += chunk) {
+            if (progress) progress(PLACING_SHARE * static_cast<double>(from) / static_cast<double>(agents));
+            const std::int64_t to = std::min(agents, from + chunk);
+            for (std::int64_t i = from; i < to; ++i) {
+                const auto at = static_cast<std::size_t>(i);
+                if (prefetch_ && i + SHUFFLE_AHEAD < agents) {
+                    // Both cells a swap some places ahead will touch, each a miss
+                    // in a large grid: the one its draw picks (when no draw before
+                    // it is rejected), and the one its place holds now.
+                    const auto ahead = static_cast<std::size_t>(i + SHUFFLE_AHEAD);
+                    const int draw = random_.Peek(SHUFFLE_AHEAD);
+                    if (draw >= 0)
+                        Prefetch(cells + ahead +
+                                 static_cast<std::uint32_t>(draw) % (total - static_cast<std::uint32_t>(ahead)));
+                    Prefetch(cells + cells[ahead].slot);
+                }
+                const std::size_t pick =
+                    at + static_cast<std::size_t>(random_.Below(total - static_cast<std::uint32_t>(i)));
+                std::swap(cells[at].slot, cells[pick].slot);
+                cells[cells[at].slot].kind = kindOrder(i);
             }
-            const std::size_t pick = at + static_cast<std::size_t>(random_.Below(total - static_cast<std::uint32_t>(i)));
-            std::swap(cells[at].slot, cells[pick].slot);
-            cells[cells[at].slot].kind = kindOrder(i);
         }
     }
+    if (progress) progress(PLACING_SHARE);
     if (perAgent_) DrawThresholds();
     Rebuild();
+    if (progress) progress(1.0);
 }
 
 void CWorld::DrawThresholds() {
@@ -207,21 +246,28 @@ void CWorld::DrawThresholds() {
 // is empty: no branch depends on the grid, so none is mispredicted, where a
 // search per agent would miss its exit most times.
 template <typename Grid, typename KindOf>
-void CWorld::PlaceAgents(const Grid& grid, KindOf kindOf) {
+void CWorld::PlaceAgents(const Grid& grid, KindOf kindOf, const std::function<void(double)>& progress) {
     SCell* const cells = cells_.data();
     const std::int64_t agents = params_.Agents();
+    const std::int64_t chunk = PlacingChunk(agents, progress);
     std::int64_t placed = 0;
-    random_.NextPairUntil([grid](std::uint32_t first, std::uint32_t second) { return grid.Cell(first, second); },
-                          [&](std::uint32_t cell) {
-                              // The kind, or the new agent's on an empty cell: by a mask,
-                              // which the compiler cannot turn back into a branch.
-                              const std::uint8_t kind = cells[cell].kind;
-                              const std::int64_t empty = kind == 0;
-                              const std::uint8_t newKind = kindOf(placed);
-                              cells[cell].kind = static_cast<std::uint8_t>(kind | (newKind & -empty));
-                              placed += empty;
-                              return placed == agents;
-                          });
+    // In chunks between the calls of progress: the generator goes on from
+    // where a chunk stopped, so the draws are those of one pass.
+    while (placed < agents) {
+        const std::int64_t until = std::min(agents, placed + chunk);
+        random_.NextPairUntil([grid](std::uint32_t first, std::uint32_t second) { return grid.Cell(first, second); },
+                              [&](std::uint32_t cell) {
+                                  // The kind, or the new agent's on an empty cell: by a mask,
+                                  // which the compiler cannot turn back into a branch.
+                                  const std::uint8_t kind = cells[cell].kind;
+                                  const std::int64_t empty = kind == 0;
+                                  const std::uint8_t newKind = kindOf(placed);
+                                  cells[cell].kind = static_cast<std::uint8_t>(kind | (newKind & -empty));
+                                  placed += empty;
+                                  return placed == until;
+                              });
+        if (progress) progress(PLACING_SHARE * static_cast<double>(placed) / static_cast<double>(agents));
+    }
 }
 
 void CWorld::SetGrid(const std::vector<std::uint8_t>& kinds, const std::vector<double>& thresholds) {
@@ -338,6 +384,15 @@ void CWorld::RebuildLists() {
         empty += cells[i].kind == 0;
         unhappy += unhappyAt(i);
     }
+    // Room for every agent in the unhappy lists and for the most a rule's
+    // step lists, made once: a step never grows a list (which would hold the
+    // old and the new buffer at once), and EstimateBytes is a bound. Pages
+    // never written cost no memory on Linux.
+    const std::size_t agents = count - empty;
+    unhappy_.reserve(agents + 1);
+    unhappyKinds_.reserve(agents);
+    scratch_.reserve(static_cast<std::size_t>(StepListPlaces(params_.rule, agents, empty)));
+    if (params_.rule == ERule::Nearest) ties_.reserve(empty);
     // One place more than each list needs, for the last cell's write.
     empties_.resize(empty + 1);
     unhappy_.resize(unhappy + 1);
@@ -375,6 +430,47 @@ void CWorld::SetThreshold(int kindIndex, double threshold) {
     windowSum_ = params_.IsWindowModel();
     BuildTables();
     RebuildLists();
+}
+
+std::uint64_t CWorld::EstimateBytes(const SWorldParams& p, bool checked) {
+    const auto cells = static_cast<std::uint64_t>(p.Cells());
+    const auto agents = static_cast<std::uint64_t>(p.Agents());
+    const auto empties = static_cast<std::uint64_t>(p.Empties());
+    const auto kinds = static_cast<std::uint64_t>(p.kinds);
+    const auto neighbours = static_cast<std::uint64_t>(p.NeighbourCount());
+    const std::uint64_t table = (neighbours + 1) * (neighbours + 1);
+    const bool general = p.kinds > 2 || p.PerAgentThresholds();
+    const bool packed = general && p.NeighbourCount() < 1 << (16 / p.kinds);
+    const auto r = static_cast<std::uint64_t>(p.radius);
+    const auto width = static_cast<std::uint64_t>(p.width);
+    const auto height = static_cast<std::uint64_t>(p.height);
+    // In 64 bits: a browser's size_t has 32, and a bound may pass 4 GB.
+    // The tables and offsets as the constructor and BuildTables make them;
+    // the offsets grow by doubling, so they may hold twice what they need.
+    std::uint64_t bytes = sizeof(CWorld) + kinds * table * (sizeof(double) + 1) + (general ? 0 : 3 * table) +
+                        2 * neighbours * (sizeof(std::pair<int, int>) + sizeof(std::int32_t));
+    // As RebuildLists reserves them.
+    bytes += cells * sizeof(SCell) + (empties + 1) * sizeof(std::int32_t) + (agents + 1) * sizeof(std::int32_t) + agents +
+             StepListPlaces(p.rule, agents, empties) * sizeof(std::int32_t) +
+             (p.rule == ERule::Nearest ? empties * sizeof(std::int32_t) : 0);
+    if (general && !packed) bytes += cells * kinds;
+    if (p.PerAgentThresholds()) bytes += cells * sizeof(double);
+    // CountMooreBlocks's buffers, for a moment in Seed's count of a Moore
+    // world and for good once Check has run.
+    const std::uint64_t countBuffers =
+        sizeof(std::uint16_t) * ((width + 2 * r) + (height + 2 * r) * width + width);
+    if (checked) bytes += countBuffers;
+    // Seed's passing buffers, one after the other: the drawn thresholds
+    // (the kinds, the thresholds, and a mix's places and levels for one
+    // kind), then the count.
+    std::uint64_t passing = p.neighbourhood == ENeighbourhood::Moore ? countBuffers : 0;
+    if (p.PerAgentThresholds()) {
+        std::uint64_t largestKind = 0;
+        for (int k = 1; k <= p.kinds; ++k) largestKind = std::max(largestKind, static_cast<std::uint64_t>(p.KindCount(k)));
+        const std::uint64_t mix = p.thresholdDraw == EThresholdDraw::Mix ? largestKind * (sizeof(std::uint64_t) + sizeof(double)) : 0;
+        passing = std::max(passing, cells * (1 + sizeof(double)) + mix);
+    }
+    return bytes + passing;
 }
 
 std::size_t CWorld::MemoryBytes() const {

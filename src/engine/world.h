@@ -8,7 +8,9 @@
 // statistics line (README, "Engine").
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,8 +58,11 @@ public:
     explicit CWorld(const SWorldParams& params);
 
     // Seeds the generator as srand(seed) does and places the agents: kind 1
-    // first, then kind 2, each on a random empty cell.
-    void Seed(std::uint32_t seed);
+    // first, then kind 2, each on a random empty cell. progress, when given,
+    // is told the share of the work done (0 to 1, rising, ending at 1) some
+    // hundred times, so that a caller with a terminal can show a large
+    // world's seeding; the world it makes is the same with or without it.
+    void Seed(std::uint32_t seed, const std::function<void(double)>& progress = {});
 
     // Puts the given kinds (row-major, 0 empty, else a kind up to the
     // parameters' kinds) on the grid and makes every count, verdict and list
@@ -115,6 +120,14 @@ public:
     // Not counted: the allocator's own overhead, and the buffers that Seed and
     // SetGrid use for a moment (two bytes a cell at most).
     std::size_t MemoryBytes() const;
+    // An upper bound of the bytes a world of these parameters (they must pass
+    // Validate) holds at any moment from its construction on: MemoryBytes at
+    // its largest, plus what Seed uses for a moment. checked: with Check's
+    // buffers, which a world checked after every step holds. For a seeded
+    // world; one made by SetGrid with other numbers of agents may hold more.
+    // The lab and the browser edition ask it before they make a world.
+    static std::uint64_t EstimateBytes(const SWorldParams& params, bool checked);
+    bool ChecksEveryStep() const { return checkEveryStep_; }
 
     const SWorldParams& Params() const { return params_; }
     int Width() const { return width_; }
@@ -205,6 +218,7 @@ private:
         return Wants(c.kind, c.count[0], c.count[1], i) ? 1 : 0;
     }
     void DrawThresholds();
+    static std::uint64_t StepListPlaces(ERule rule, std::uint64_t agents, std::uint64_t empties);
     template <int N>
     void MoveGeneral(int mover, int destination);
     template <int N>
@@ -262,7 +276,7 @@ private:
     void Exchange(int a, int b);
     void Refresh(int i);
     template <typename Grid, typename KindOf>
-    void PlaceAgents(const Grid& grid, KindOf kindOf);
+    void PlaceAgents(const Grid& grid, KindOf kindOf, const std::function<void(double)>& progress);
     void PrefetchAround(int i) const;
     void PrefetchDestination(int ahead);
     void PrefetchMovers() const;

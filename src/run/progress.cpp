@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "run/lab_error.h"
 
@@ -71,4 +72,27 @@ void CProgress::Finish() {
     shown_ = false;
     std::fprintf(stderr, "\r\033[K");
     std::fflush(stderr);
+}
+
+CSeedingProgress::CSeedingProgress(std::string what)
+    : CSeedingProgress(std::move(what), isatty(STDERR_FILENO) != 0, std::chrono::seconds(1), stderr) {}
+
+CSeedingProgress::CSeedingProgress(std::string what, bool terminal, std::chrono::milliseconds quiet, std::FILE* out)
+    : what_(std::move(what)), terminal_(terminal), quiet_(quiet), out_(out), start_(std::chrono::steady_clock::now()) {}
+
+void CSeedingProgress::Update(double share) {
+    if (!terminal_) return;
+    if (share <= 0.0) start_ = std::chrono::steady_clock::now();  // a new seeding (a viewer's restart)
+    if (share >= 1.0) {
+        if (shown_ >= 0) std::fprintf(out_, "\r\033[K");
+        std::fflush(out_);
+        shown_ = -1;
+        return;
+    }
+    if (std::chrono::steady_clock::now() - start_ < quiet_) return;
+    const int percent = static_cast<int>(share * 100);
+    if (percent == shown_) return;
+    shown_ = percent;
+    std::fprintf(out_, "\rhalvarine-lab: seeding %s: %d%%", what_.c_str(), percent);
+    std::fflush(out_);
 }

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
 
 class CProgress {
 public:
@@ -32,4 +35,29 @@ private:
     long long first_ = -1;  // runs done at the first update: earlier ones (a resume) do not count for the rate
     std::chrono::steady_clock::time_point start_;
     std::chrono::steady_clock::time_point last_;
+};
+
+// The seeding of one large world, on a terminal: nothing for its first second
+// (most worlds are seeded sooner), then "halvarine-lab: seeding WHAT: 42%"
+// redrawn in place, and the line cleared once seeding is done. Nothing at all
+// when standard error is not a terminal. Give Callback() to CWorld::Seed; one
+// object may see several seedings, each starting at share 0.
+class CSeedingProgress {
+public:
+    explicit CSeedingProgress(std::string what);
+    // For tests: whether out counts as a terminal, and the quiet start.
+    CSeedingProgress(std::string what, bool terminal, std::chrono::milliseconds quiet, std::FILE* out);
+    // Called with the share done, 0 to 1.
+    void Update(double share);
+    std::function<void(double)> Callback() {
+        return [this](double share) { Update(share); };
+    }
+
+private:
+    std::string what_;
+    bool terminal_;
+    std::chrono::milliseconds quiet_;
+    std::FILE* out_;
+    std::chrono::steady_clock::time_point start_;
+    int shown_ = -1;  // the percentage on screen; -1 before the first
 };

@@ -5,6 +5,8 @@
 #include <ctime>
 
 #include "run/lab_error.h"
+#include "run/memory_limit.h"
+#include "run/progress.h"
 #include "run/number_text.h"
 #include "run/start_time.h"
 #include "viewer/core/pace.h"
@@ -71,4 +73,11 @@ SViewOptions MakeViewOptions(const SViewCommandLine& line) {
     return options;
 }
 
-int RunViewCommand(const SViewCommandLine& line) { return RunView(MakeViewOptions(line)); }
+int RunViewCommand(const SViewCommandLine& line) {
+    SViewOptions options = MakeViewOptions(line);
+    RequireMemoryFor(options.params, VIEW_WORLDS, 0, false, "a smaller --size");
+    CSeedingProgress seeding("the " + std::to_string(options.params.width) + " x " +
+                             std::to_string(options.params.height) + " world");
+    options.seedProgress = seeding.Callback();
+    return RunView(options);
+}

@@ -2,6 +2,7 @@
 // in as C strings, text out as JSON or bytes in the module's memory. Each
 // returned pointer stays valid until the next call.
 #include <emscripten/emscripten.h>
+#include <emscripten/heap.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -19,6 +20,12 @@
 #include "viewer/core/pace.h"
 #include "web/web_run.h"
 
+// Tells the worker how far seeding has come (worker.js, onSeeding), while the
+// worker is busy in hv_open or a restart.
+EM_JS(void, hv_seeding, (double share, int width, int height), {
+    if (Module['onSeeding']) Module['onSeeding'](share, width, height);
+});
+
 namespace {
 
 std::unique_ptr<CWebRun> run;
@@ -30,6 +37,17 @@ int imageHeight = 0;
 std::size_t imageBytes = 0;
 bool clockRunning = false;
 double clockSpeed = -1.0;
+
+// What the module's code, its stack, its texts and the page's pictures (the
+// grid and the chart at the screen's pixels) may take beside a run.
+constexpr std::uint64_t PAGE_RESERVE_BYTES = std::uint64_t{96} << 20;
+
+// The bytes a run may take: the most the module's memory may grow to, less
+// the page's own.
+std::uint64_t RunMemoryLimit() {
+    const std::uint64_t most = emscripten_get_heap_max();
+    return most > 2 * PAGE_RESERVE_BYTES ? most - PAGE_RESERVE_BYTES : most / 2;
+}
 
 std::string Json(const std::string& value) { return JsonString(value); }
 
@@ -86,7 +104,13 @@ extern "C" {
 
 // Opens the run the address names; the problems with its parameters, as JSON.
 EMSCRIPTEN_KEEPALIVE const char* hv_open(const char* query) {
-    const SWebOptions options = ParseWebOptions(Lines(query), static_cast<std::uint32_t>(std::time(nullptr)));
+    // The last run's memory is free before the next is weighed and made.
+    run.reset();
+    SWebOptions options =
+        ParseWebOptions(Lines(query), static_cast<std::uint32_t>(std::time(nullptr)), RunMemoryLimit());
+    const int width = options.view.params.width;
+    const int height = options.view.params.height;
+    options.view.seedProgress = [width, height](double share) { hv_seeding(share, width, height); };
     run = std::make_unique<CWebRun>(options);
     clockRunning = false;
     return Out(Json(options.problems));

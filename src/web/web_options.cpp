@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <optional>
 
+#include "engine/world.h"
 #include "run/lab_error.h"
+#include "run/memory_limit.h"
 #include "run/model_options.h"
 #include "run/number_text.h"
 #include "run/start_time.h"
@@ -36,7 +38,12 @@ bool ParseStep(const std::string& text, std::int64_t& step) {
 
 }  // namespace
 
-SWebOptions ParseWebOptions(const std::vector<std::pair<std::string, std::string>>& parameters, std::uint32_t now) {
+std::uint64_t WebRunBytes(const SWorldParams& params) {
+    return static_cast<std::uint64_t>(VIEW_WORLDS) * CWorld::EstimateBytes(params, false);
+}
+
+SWebOptions ParseWebOptions(const std::vector<std::pair<std::string, std::string>>& parameters, std::uint32_t now,
+                            std::uint64_t memoryLimit) {
     SWebOptions options;
     options.view.seed = now;
     SModelOptionText model;
@@ -113,6 +120,30 @@ SWebOptions ParseWebOptions(const std::vector<std::pair<std::string, std::string
         given.erase(std::find(given.begin(), given.end(), culprit));
     }
     options.view.params = MakeParams(model);
+    // A world the page's memory cannot hold stops the page in the middle of
+    // seeding: refused here, before anything is allocated.
+    std::string* size = ModelOptionField(model, "size");
+    if (memoryLimit > 0 && size != nullptr && !size->empty() && WebRunBytes(options.view.params) > memoryLimit) {
+        SWorldParams square = options.view.params;
+        int fits = MIN_SIDE;
+        for (int low = MIN_SIDE, high = MAX_SIDE; low <= high;) {
+            const int side = low + (high - low) / 2;
+            square.width = square.height = side;
+            if (WebRunBytes(square) <= memoryLimit) {
+                fits = side;
+                low = side + 1;
+            } else {
+                high = side - 1;
+            }
+        }
+        const SWorldParams& p = options.view.params;
+        bad("size", *size,
+            "a " + std::to_string(p.width) + " x " + std::to_string(p.height) + " world needs about " +
+                MemoryText(WebRunBytes(p)) + " here, more than the page's " + MemoryText(memoryLimit) +
+                "; the largest that fits is size=" + std::to_string(fits));
+        size->clear();
+        options.view.params = MakeParams(model);
+    }
 
     // A step given twice keeps its first change, as a bad parameter would be left out.
     for (const SThresholdChange& change : changes) {

@@ -22,8 +22,14 @@ struct SWebOptions {
 
 // (name, value) pairs in the address's order, already percent-decoded; a
 // parameter without '=' has an empty value. now: the seed when none is given.
+// memoryLimit: the bytes a run may take (0: no limit); a size whose run
+// would take more is a bad parameter, named with the largest size that fits.
 SWebOptions ParseWebOptions(const std::vector<std::pair<std::string, std::string>>& parameters,
-                            std::uint32_t now);
+                            std::uint32_t now, std::uint64_t memoryLimit = 0);
+
+// The most a page's run of this model holds at once: the viewer's world and
+// its timeline's snapshots.
+std::uint64_t WebRunBytes(const SWorldParams& params);
 
 // The address's parameters for a run at a step: the seed, the model options
 // that differ from the window's, every threshold change of the run (those

@@ -132,6 +132,60 @@ describe('the address', () => {
   }
 });
 
+describe('large worlds', () => {
+  // The module's memory stops at 2 GB: a world that cannot fit is refused
+  // before seeding, naming the largest size that fits, and the run goes on at
+  // the default size.
+  it('size=10000 is refused with the largest size that fits', async () => {
+    const page = await t.open(browser, 'seed=42&size=10000&paused=1');
+    const info = await t.atStep(page, 0);
+    const problems = await page.$$eval('#problems li', (items) => items.map((li) => li.textContent));
+    assert.equal(problems.length, 1, problems.join('\n'));
+    const m = problems[0].match(/^size=10000: a 10000 x 10000 world needs about ([\d.]+) GB here, more than the page's ([\d.]+) GB; the largest that fits is size=(\d+); size left at its default$/);
+    assert.ok(m, problems[0]);
+    assert.ok(Number(m[1]) > Number(m[2]), problems[0]);
+    const largest = Number(m[3]);
+    assert.ok(largest >= 2000 && largest < 10000, problems[0]);
+    assert.equal(info.query, 'seed=42&step=0');
+    assert.equal(info.line, t.replayLines(['--seed', '42', '--frames', '1'])[0]);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  // A world that takes a while to seed shows how far seeding has come, not
+  // the loading line, before its first picture.
+  it('seeding shows its progress before the first picture', async () => {
+    const page = await browser.newPage();
+    page.errors = [];
+    page.on('pageerror', (e) => page.errors.push(e.message));
+    await page.evaluateOnNewDocument(() => {
+      window.titles = [];
+      document.addEventListener('DOMContentLoaded', () => {
+        const title = document.getElementById('title');
+        new MutationObserver(() => window.titles.push(title.textContent))
+          .observe(title, { childList: true, characterData: true, subtree: true });
+      });
+    });
+    await page.goto(t.PAGE + '?seed=42&size=1500&paused=1');
+    const info = await t.atStep(page, 0);
+    const titles = await page.evaluate(() => window.titles);
+    const seeding = titles.filter((text) => text.startsWith('seeding'));
+    assert.ok(seeding.length >= 2, titles.join('\n'));
+    const shares = seeding.map((text) => {
+      const m = text.match(/^seeding the 1500 × 1500 world: (\d+)%$/);
+      assert.ok(m, text);
+      return Number(m[1]);
+    });
+    for (let i = 1; i < shares.length; ++i) assert.ok(shares[i - 1] <= shares[i], shares.join(' '));
+    assert.ok(shares.some((s) => s > 0 && s < 100), shares.join(' '));
+    // Every seeding line comes before the run's own title.
+    const first = titles.indexOf(info.title);
+    assert.ok(first > titles.lastIndexOf(seeding[seeding.length - 1]), titles.join('\n'));
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+});
+
 describe('the pointer and the screen', () => {
   it('hovering a cell names its kind as the replay\'s picture colours it', async () => {
     const query = 'seed=1714564800&step=30';

@@ -13,6 +13,7 @@
 #include "parallel/parallel.h"
 #include "run/interrupt.h"
 #include "run/lab_error.h"
+#include "run/memory_limit.h"
 #include "run/progress.h"
 #include "run/start_time.h"
 
@@ -68,6 +69,7 @@ SEnsembleOptions PlanEnsemble(const SEnsembleCommandLine& line) {
 int RunEnsembleCommand(const SEnsembleCommandLine& line) {
     RefuseSharedOutputs({{"--csv", line.csv}, {"--plot", line.plot}});
     const SEnsembleOptions plan = PlanEnsemble(line);
+    RequireMemoryFor(plan.params, plan.jobs, 0, plan.check, "fewer --jobs or a smaller --size");
     // Inside an MPI job the other processes only run what the first hands out.
     if (MpiRank() != 0) {
         RunEnsemble(plan, [](int) {});

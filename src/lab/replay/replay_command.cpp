@@ -19,6 +19,7 @@
 #include "parallel/mpi_job.h"
 #include "run/interrupt.h"
 #include "run/lab_error.h"
+#include "run/memory_limit.h"
 #include "run/progress.h"
 #include "run/run_record.h"
 
@@ -262,6 +263,14 @@ int RunReplay(const SReplayOptions& options) {
         throw CLabError(EXIT_USAGE, "--cell: " + std::to_string(pitch) + " pixels a cell make a picture wider than " +
                                         std::to_string(MAX_PICTURE_SIDE) + " pixels");
 
+    // The pictures a replay holds at once: the PNG's, the one it keeps for
+    // --png-frame, and an animation's current and last one.
+    const std::uint64_t pictureBytes = std::uint64_t{4} * static_cast<std::uint64_t>(params.Cells()) *
+                                       static_cast<std::uint64_t>(pitch) * static_cast<std::uint64_t>(pitch);
+    const std::uint64_t pictures = (options.png.empty() ? 0 : 1) + (options.pngFrame > 0 ? 1 : 0) +
+                                   (options.gif.empty() ? 0 : 2) + (options.video.empty() ? 0 : 2);
+    RequireMemoryFor(params, 1, pictures * pictureBytes, options.check, "a smaller --size");
+
     auto csv = OpenIfAsked(options.csv);
     auto png = OpenIfAsked(options.png);
     auto gif = OpenIfAsked(options.gif);
@@ -275,7 +284,10 @@ int RunReplay(const SReplayOptions& options) {
     // The thresholds are taken between the seeding and frame 1, before a change
     // planned for step 1 replaces them. A sweep's run goes on to its cap however
     // still the world stands, and its row is repeated the same way.
-    world.Seed(options.seed);
+    {
+        CSeedingProgress seeding("the " + std::to_string(params.width) + " x " + std::to_string(params.height) + " world");
+        world.Seed(options.seed, seeding.Callback());
+    }
     if (ownThresholds != nullptr) ownThresholds->Write([&](FILE* out) { WriteAgentThresholdsCsv(out, world); });
     const SRunOutcome outcome =
         RunFrames(world, options.frames, &observer, nullptr, options.changes, options.fromRow.empty());

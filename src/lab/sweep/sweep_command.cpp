@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,12 +16,14 @@
 #include "lab/sweep/sweep_plot.h"
 #include "lab/sweep/sweep_resume.h"
 #include "lab/sweep/sweep_summary.h"
+#include "engine/world.h"
 #include "output/json_text.h"
 #include "output/output_file.h"
 #include "parallel/mpi_job.h"
 #include "parallel/parallel.h"
 #include "run/interrupt.h"
 #include "run/lab_error.h"
+#include "run/memory_limit.h"
 #include "run/progress.h"
 #include "run/start_time.h"
 
@@ -84,6 +87,7 @@ SParallelResults<SRunFigures> RunSweepPlan(const SSweepPlan& plan, const SParall
             // A worker keeps its world while its runs stay on one point.
             if (*point != plan.PointOf(run)) {
                 *point = plan.PointOf(run);
+                world->reset();  // never two worlds of one worker at once, as the memory check counts
                 *world = std::make_unique<CWorld>(plan.points[static_cast<std::size_t>(*point)]);
                 if (check) (*world)->SetCheckEveryStep(true);
             }
@@ -106,6 +110,13 @@ int RunSweepCommand(const SSweepCommandLine& line) {
     const bool first = MpiRank() == 0;
     if (line.resume && line.csv.empty()) throw CLabError(EXIT_USAGE, "--resume needs the sweep's --csv FILE");
     const bool drawable = !plan.varying.empty() && plan.varying.size() <= 2;
+    // Each worker holds one world at a time, the largest point's at worst.
+    const auto largest = std::max_element(plan.points.begin(), plan.points.end(), [&](const SWorldParams& a, const SWorldParams& b) {
+        return CWorld::EstimateBytes(a, line.check) < CWorld::EstimateBytes(b, line.check);
+    });
+    if (largest != plan.points.end())
+        RequireMemoryFor(*largest, std::min<std::int64_t>(line.jobs, plan.RunCount()), 0, line.check,
+                         "fewer --jobs or smaller sizes");
 
     std::vector<SRunFigures> figures;
     std::unique_ptr<COutputFile> summary, plot, manifest;

@@ -25,7 +25,7 @@ constexpr std::int64_t CHART_EVERY_STEP_CELLS = 65536;
 
 CSession::CSession(const SViewOptions& options)
     : options_(options),
-      timeline_(options.params, options.seed, options.changes),
+      timeline_(options.params, options.seed, options.changes, DEFAULT_SNAPSHOT_BUDGET, options.seedProgress),
       ladder_(options.params.NeighbourCount()),
       speed_(options.speed),
       running_(!options.paused) {}

@@ -14,10 +14,11 @@ constexpr std::int64_t CELLS_PER_INTERVAL_STEP = 64;
 }  // namespace
 
 CTimeline::CTimeline(const SWorldParams& params, std::uint32_t seed, std::vector<SThresholdChange> planned,
-                     std::size_t snapshotBudget)
+                     std::size_t snapshotBudget, std::function<void(double)> seedProgress)
     : params_(params),
       planned_(std::move(planned)),
       seed_(seed),
+      seedProgress_(std::move(seedProgress)),
       world_(params),
       baseInterval_(std::max(MIN_INTERVAL, params.Cells() / CELLS_PER_INTERVAL_STEP)),
       budget_(snapshotBudget) {
@@ -29,9 +30,12 @@ CTimeline::CTimeline(const SWorldParams& params, std::uint32_t seed, std::vector
 void CTimeline::Restart(std::uint32_t seed) {
     seed_ = seed;
     changes_ = planned_;
-    world_ = CWorld(params_);
-    world_.Seed(seed);
+    // The snapshots go before the new world is made: a large world's run
+    // then holds at most the world and two snapshots (Thin), as the memory
+    // check before a viewer or a page opens counts.
     snapshots_.clear();
+    world_ = CWorld(params_);
+    world_.Seed(seed, seedProgress_);
     interval_ = baseInterval_;
     snapshots_.emplace(0, world_);
     ApplyThresholdChanges(changes_, world_);

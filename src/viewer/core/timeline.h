@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -16,13 +17,17 @@
 #include "engine/world.h"
 
 constexpr std::size_t DEFAULT_SNAPSHOT_BUDGET = std::size_t{256} << 20;
+// Worlds a timeline of a large world holds at once: its own, the two
+// snapshots kept whatever the budget, and a third one made before Thin.
+constexpr int VIEW_WORLDS = 4;
 
 class CTimeline {
 public:
     // planned: changes that every run of this timeline makes (the command
     // line's), sorted by from, each from >= 1. The world starts at step 0 of seed.
+    // seedProgress is given to every seeding of the world (CWorld::Seed).
     CTimeline(const SWorldParams& params, std::uint32_t seed, std::vector<SThresholdChange> planned,
-              std::size_t snapshotBudget = DEFAULT_SNAPSHOT_BUDGET);
+              std::size_t snapshotBudget = DEFAULT_SNAPSHOT_BUDGET, std::function<void(double)> seedProgress = {});
 
     // Step 0 of seed, with only the planned changes.
     void Restart(std::uint32_t seed);
@@ -64,6 +69,7 @@ private:
     std::vector<SThresholdChange> planned_;
     std::vector<SThresholdChange> changes_;
     std::uint32_t seed_;
+    std::function<void(double)> seedProgress_;
     CWorld world_;
     // The world on arrival at a step, before that step's changes.
     std::map<std::int64_t, CWorld> snapshots_;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,4 +21,6 @@ struct SViewOptions {
     std::int64_t pauseAt = 0;      // pause on reaching this step; 0: never
     std::vector<SThresholdChange> changes;
     std::string font = DEFAULT_FONT;
+    // Told how far each seeding of the run has come (CWorld::Seed); may be empty.
+    std::function<void(double)> seedProgress;
 };

@@ -123,6 +123,10 @@ function receive(m) {
     case 'opened':
       showProblems(m.problems);
       break;
+    case 'seeding':
+      // Until the run's first frame replaces it, as a restart's seeding too.
+      $('title').textContent = `seeding the ${m.width} × ${m.height} world: ${Math.floor(m.share * 100)}%`;
+      break;
     case 'frame':
       // Only the newest frame is drawn, at the screen's next refresh; every
       // frame is acknowledged so that the worker sends more.

@@ -82,6 +82,9 @@ const handlers = {
       wasmBinary: m.wasm,
       print: (line) => postMessage({ type: 'log', line }),
       printErr: (line) => postMessage({ type: 'log', line }),
+      // Called from inside a seeding, which holds the worker: the page, free,
+      // shows it at once.
+      onSeeding: (share, width, height) => postMessage({ type: 'seeding', share, width, height }),
     });
     postMessage({ type: 'ready' });
   },
