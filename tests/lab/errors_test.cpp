@@ -17,12 +17,43 @@ protected:
         if (at != std::string::npos) text.replace(at, 1, Dir());
         return text;
     }
-};
 
-struct ErrorCase {
-    std::vector<std::string> args;  // "@" at the start of an argument stands for the scratch folder
-    int status;
-    std::string message;
+    struct ErrorCase {
+        std::vector<std::string> args;  // "@" at the start of an argument stands for the scratch folder
+        int status;
+        std::string message;
+    };
+
+    // Runs each case: its status, one line on standard error that holds its
+    // message (is exactly it, when exact), nothing on standard output and the
+    // scratch folder as it was.
+    template <std::size_t N>
+    void ExpectRefused(const ErrorCase (&cases)[N], bool exact) {
+        const std::vector<std::string> before = Files();
+        const bool root = geteuid() == 0;  // root writes into a read-only folder all the same
+        for (const ErrorCase& c : cases) {
+            std::vector<std::string> args;
+            std::string shown;
+            for (const std::string& arg : c.args) {
+                args.push_back(InScratch(arg));
+                shown += args.back() + " ";
+            }
+            SCOPED_TRACE(shown);
+            if (root && c.message.find("Permission denied") != std::string::npos) continue;
+            const std::string message = InScratch(c.message);
+            const LabResult lab = RunLab(args);
+            EXPECT_EQ(lab.status, c.status);
+            if (exact) {
+                EXPECT_EQ(lab.err, "halvarine-lab: " + message + "\n");
+            } else {
+                EXPECT_EQ(lab.err.rfind("halvarine-lab: ", 0), 0u) << lab.err;
+                EXPECT_NE(lab.err.find(message), std::string::npos) << lab.err;
+                EXPECT_EQ(SplitLines(lab.err).size(), 1u) << lab.err;
+            }
+            EXPECT_EQ(lab.out, "");
+            EXPECT_EQ(Files(), before);
+        }
+    }
 };
 
 TEST_F(LabErrorsTest, EachBadInputGivesItsLineAndStatusAndNoFile) {
@@ -186,25 +217,7 @@ TEST_F(LabErrorsTest, EachBadInputGivesItsLineAndStatusAndNoFile) {
         {{"ensemble", "--from", "5", "--count", "2", "--plot", "@/missing/e.svg"}, 1,
          "cannot write @/missing/e.svg: No such file or directory"},
     };
-    const bool root = geteuid() == 0;  // root writes into a read-only folder all the same
-    for (const ErrorCase& c : cases) {
-        std::vector<std::string> args;
-        std::string shown;
-        for (const std::string& arg : c.args) {
-            args.push_back(InScratch(arg));
-            shown += args.back() + " ";
-        }
-        SCOPED_TRACE(shown);
-        if (root && c.message.find("Permission denied") != std::string::npos) continue;
-        const std::string message = InScratch(c.message);
-        const LabResult lab = RunLab(args);
-        EXPECT_EQ(lab.status, c.status);
-        EXPECT_EQ(lab.err.rfind("halvarine-lab: ", 0), 0u) << lab.err;
-        EXPECT_NE(lab.err.find(message), std::string::npos) << lab.err;
-        EXPECT_EQ(SplitLines(lab.err).size(), 1u) << lab.err;
-        EXPECT_EQ(lab.out, "");
-        EXPECT_EQ(Files(), std::vector<std::string>{"locked"});
-    }
+    ExpectRefused(cases, false);
 }
 
 // What CLI11 refuses, said exactly as the lab says it: the whole line, and
@@ -271,20 +284,7 @@ TEST_F(LabErrorsTest, EachRefusedLineIsOneTrueLineInTheLabsWords) {
         {{"replay", "--seed", "5", "--csv", "@/missing/a\nb.csv"}, 1,
          "cannot write @/missing/a\\nb.csv: No such file or directory"},
     };
-    for (const ErrorCase& c : cases) {
-        std::vector<std::string> args;
-        std::string shown;
-        for (const std::string& arg : c.args) {
-            args.push_back(InScratch(arg));
-            shown += args.back() + " ";
-        }
-        SCOPED_TRACE(shown);
-        const LabResult lab = RunLab(args);
-        EXPECT_EQ(lab.status, c.status);
-        EXPECT_EQ(lab.err, "halvarine-lab: " + InScratch(c.message) + "\n");
-        EXPECT_EQ(lab.out, "");
-        EXPECT_EQ(Files(), std::vector<std::string>{});
-    }
+    ExpectRefused(cases, true);
 }
 
 // A whole number is read in ten, whatever zeros lead it: --seed 010 is 10, not
