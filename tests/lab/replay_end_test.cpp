@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -75,7 +76,8 @@ TEST_F(ReplayEndTest, AFrozenRunStopsAndSaysSo) {
 }
 
 // The lab run on a pseudo-terminal: what a person at a terminal sees on it.
-std::string OnTerminal(const std::vector<std::string>& args, int& status) {
+// With interruptAt, the lab is sent Ctrl-C's signal once that text has shown.
+std::string OnTerminal(const std::vector<std::string>& args, int& status, std::string interruptAt = "") {
     int master = -1;
     const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
     if (pid == 0) {
@@ -93,6 +95,10 @@ std::string OnTerminal(const std::vector<std::string>& args, int& status) {
         const ssize_t n = read(master, buffer, sizeof buffer);
         if (n <= 0) break;  // EIO once the child has closed its side
         seen.append(buffer, static_cast<std::size_t>(n));
+        if (!interruptAt.empty() && seen.find(interruptAt) != std::string::npos) {
+            kill(pid, SIGINT);
+            interruptAt.clear();
+        }
     }
     close(master);
     int raw = 0;
@@ -102,21 +108,24 @@ std::string OnTerminal(const std::vector<std::string>& args, int& status) {
 }
 
 TEST_F(ReplayEndTest, ALongRunShowsProgressOnATerminalOnly) {
-    // Rounds of every unhappy agent that never settle: some seconds of frames.
-    const std::vector<std::string> slow = {"replay", "--seed", "1", "--size", "80", "--rule", "random",
-                                           "--max-likeness", "0.7", "--frames", "3000", "--every", "1000"};
+    // Rounds of every unhappy agent that never settle, for far longer than the
+    // bar waits on any machine: stopped by Ctrl-C once the bar has shown.
+    const std::vector<std::string> endless = {"replay", "--seed", "1", "--size", "80", "--rule", "random",
+                                              "--max-likeness", "0.7", "--frames", "1000000", "--every", "1000"};
     int status = -1;
-    const std::string seen = OnTerminal(slow, status);
-    EXPECT_EQ(status, 0) << seen;
+    const std::string seen = OnTerminal(endless, status, " frames");
+    EXPECT_EQ(status, 130) << seen;
     const std::size_t bar = seen.find("\r[");
     ASSERT_NE(bar, std::string::npos) << "no progress bar on the terminal: " << seen;
-    EXPECT_NE(seen.find("/3000 frames", bar), std::string::npos) << seen;
-    // Cleared before the lines come.
+    EXPECT_NE(seen.find("/1000000 frames", bar), std::string::npos) << seen;
+    // Cleared before anything else is said.
     const std::size_t cleared = seen.rfind("\r\033[K");
     ASSERT_NE(cleared, std::string::npos) << seen;
     EXPECT_GT(cleared, bar);
-    EXPECT_LT(cleared, seen.find("likeness: "));
+    EXPECT_LT(cleared, seen.find("interrupted after"));
 
+    const std::vector<std::string> slow = {"replay", "--seed", "1", "--size", "80", "--rule", "random",
+                                           "--max-likeness", "0.7", "--frames", "3000", "--every", "1000"};
     // Not on a terminal: the same run writes only its note.
     const LabResult piped = RunLab(slow);
     EXPECT_EQ(piped.status, 0);

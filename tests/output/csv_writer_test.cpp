@@ -50,9 +50,9 @@ std::vector<std::vector<std::string>> WrittenRows(Write write) {
 }
 
 // The metric columns from `first` on: steps, moves, interface_density,
-// clusters, mean_cluster_size, largest_cluster_share.
-void ExpectMetrics(const std::vector<std::string>& row, std::size_t first, const SMetrics& m) {
-    ASSERT_EQ(row.size(), first + 6);
+// clusters, mean_cluster_size, largest_cluster_share; `after` columns follow.
+void ExpectMetrics(const std::vector<std::string>& row, std::size_t first, const SMetrics& m, std::size_t after = 0) {
+    ASSERT_EQ(row.size(), first + 6 + after);
     EXPECT_EQ(row[first], std::to_string(m.steps));
     EXPECT_EQ(row[first + 1], std::to_string(m.moves));
     EXPECT_EQ(std::strtod(row[first + 2].c_str(), nullptr), m.interfaceDensity) << row[first + 2];
@@ -82,13 +82,15 @@ TEST(CsvWriterTest, EnsembleMetricColumnsReadBackAsTheSameDoubles) {
         SRunResult run{static_cast<Seed>(i), 10, 1, 1000.0, 0};
         run.hasMetrics = true;
         run.metrics = MetricsOf(i);
+        run.frozen = static_cast<std::int32_t>(i % 2);
         runs.push_back(run);
     }
     const auto rows = WrittenRows([&](FILE* out) { WriteEnsembleCsv(out, runs, true); });
     ASSERT_EQ(rows.size(), COUNT + 1);
     for (std::size_t i = 0; i < COUNT; ++i) {
         SCOPED_TRACE("row " + std::to_string(i));
-        ExpectMetrics(rows[i + 1], 6, MetricsOf(i));
+        ExpectMetrics(rows[i + 1], 6, MetricsOf(i), 1);
+        EXPECT_EQ(rows[i + 1].back(), i % 2 == 1 ? "1" : "0");  // frozen, after the metrics
     }
 }
 
