@@ -301,7 +301,10 @@ std::string NeedsValueMessage(CLI::Option& option) { return option.get_name() + 
 
 std::string ParseProblem(CLI::App& app, const CLI::ParseError& error) {
     const std::vector<CLI::App*> parsed = app.get_subcommands();
-    if (parsed.empty()) {
+    // A program of commands that got none; a lone command (Python's date,
+    // parsed as --at alone) is its own command.
+    const bool hasCommands = !app.get_subcommands([](CLI::App*) { return true; }).empty();
+    if (parsed.empty() && hasCommands) {
         // A misspelt command is left over as an extra word, and CLI11 then only
         // says that a command is missing.
         const std::vector<std::string> extra = app.remaining();
@@ -309,7 +312,7 @@ std::string ParseProblem(CLI::App& app, const CLI::ParseError& error) {
         return std::string("unknown ") + (extra.front().rfind('-', 0) == 0 ? "option " : "command ") +
                QuotedValue(extra.front()) + " (use " + CommandNames(app) + ")";
     }
-    CLI::App& command = *parsed.front();
+    CLI::App& command = parsed.empty() ? app : *parsed.front();
     // "--png --seed 1": the value went missing, whatever CLI11 then tripped on.
     if (CLI::Option* option = OptionTakingAnOption(command)) return NeedsValueMessage(*option);
     for (CLI::App* holder : {&command, &app}) {
