@@ -155,38 +155,20 @@ SMetrics ComputeMetrics(const CWorld& world) {
         }
     m.interfaceDensity = pairs == 0 ? 0.0 : static_cast<double>(mixed) / static_cast<double>(pairs);
 
-    // Each pair of neighbours is joined once, from the cell that comes first in
-    // row order: only the offsets that point later (half of them) are looked at.
+    // Each pair of neighbours is joined once, from one of its ends.
     const SWorldParams& p = world.Params();
     const int width = world.Width();
     const int height = world.Height();
-    std::vector<std::pair<int, int>> forward;
-    for (int dy = 0; dy <= p.radius; ++dy)
-        for (int dx = -p.radius; dx <= p.radius; ++dx) {
-            if (dy == 0 && dx <= 0) continue;
-            if (p.neighbourhood == ENeighbourhood::VonNeumann && std::abs(dx) + dy > p.radius) continue;
-            if (p.neighbourhood == ENeighbourhood::Line && dy != 0) continue;
-            forward.emplace_back(dx, dy);
-        }
+    const CSpace& space = world.Space();
     CClusters clusters(cells.size());
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const auto self = static_cast<std::int32_t>(y * width + x);
-            const int kind = cells[static_cast<std::size_t>(self)].kind;
-            if (kind == 0) continue;
-            for (const auto& [dx, dy] : forward) {
-                int nx = x + dx;
-                int ny = y + dy;
-                if (p.wrap) {
-                    nx = (nx + width) % width;
-                    ny %= height;
-                } else if (nx < 0 || nx >= width || ny >= height) {
-                    continue;
-                }
-                const auto other = static_cast<std::int32_t>(ny * width + nx);
-                if (cells[static_cast<std::size_t>(other)].kind == kind) clusters.Join(self, other);
-            }
-        }
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const int kind = cells[i].kind;
+        if (kind == 0) continue;
+        const auto self = static_cast<std::int32_t>(i);
+        space.ForPairsFrom(self, [&](int other) {
+            if (cells[static_cast<std::size_t>(other)].kind == kind) clusters.Join(self, other);
+        });
+    }
     std::int64_t agents = 0;
     double largest = 0.0;
     double perKind[MAX_KINDS] = {};

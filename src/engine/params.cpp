@@ -1,6 +1,7 @@
 #include "engine/params.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 namespace {
@@ -26,6 +27,7 @@ std::int64_t SWorldParams::KindCount(int kind) const {
 
 int SWorldParams::NeighbourCount() const {
     if (neighbourhood == ENeighbourhood::Line) return 2 * radius;
+    if (neighbourhood == ENeighbourhood::Hex) return 3 * radius * (radius + 1);
     const int side = 2 * radius + 1;
     return neighbourhood == ENeighbourhood::Moore ? side * side - 1 : 2 * radius * (radius + 1);
 }
@@ -121,6 +123,17 @@ std::string Validate(const SWorldParams& p) {
         return "--radius: " + std::to_string(p.radius) + " is too large for a " + std::to_string(p.width) + "x" +
                std::to_string(p.height) + " grid (each side needs at least " + std::to_string(2 * p.radius + 1) +
                " cells)";
+    if (p.neighbourhood == ENeighbourhood::Hex && p.wrap && p.height % 2 != 0)
+        return "--wrap: a hexagonal lattice wraps only with an even number of rows (odd rows are shifted by half "
+               "a hexagon, so the row after the last must be an even one), not " +
+               std::to_string(p.height);
+    // Its neighbours are listed site by site, and a list's places are counted in 32 bits.
+    if (p.neighbourhood == ENeighbourhood::Hex &&
+        static_cast<std::uint64_t>(p.Cells()) * static_cast<std::uint64_t>(p.NeighbourCount()) > UINT32_MAX)
+        return "--size: " + std::to_string(p.width) + "x" + std::to_string(p.height) +
+               " hexagons of radius " + std::to_string(p.radius) + " have " +
+               std::to_string(static_cast<std::uint64_t>(p.Cells()) * static_cast<std::uint64_t>(p.NeighbourCount())) +
+               " neighbours in all, more than the lattice lists (4294967295)";
     if (!(p.noise >= 0.0 && p.noise <= 1.0)) return "--noise: must lie from 0 to 1, not " + Number(p.noise);
     if (p.Empties() < 1 && needsEmpty)
         return "--vacancy: " + Number(p.vacancy) + " of " + std::to_string(p.Cells()) +
@@ -161,6 +174,7 @@ const char* NeighbourhoodName(ENeighbourhood n) {
         case ENeighbourhood::Moore: return "moore";
         case ENeighbourhood::VonNeumann: return "von-neumann";
         case ENeighbourhood::Line: return "line";
+        case ENeighbourhood::Hex: return "hex";
     }
     return "?";
 }

@@ -7,8 +7,10 @@
 #include <string>
 
 // Line: the cells up to the radius to either side in the same row, on a grid
-// one cell tall (a ring with wrap).
-enum class ENeighbourhood { Moore, VonNeumann, Line };
+// one cell tall (a ring with wrap). Hex: the hexagonal lattice, W x H
+// pointy-top hexagons with the odd rows shifted right by half a hexagon, the
+// sites within the radius in steps (docs/engine.md, "Spaces").
+enum class ENeighbourhood { Moore, VonNeumann, Line, Hex };
 
 // How a step moves agents (README, "Rules").
 enum class ERule {

@@ -64,6 +64,7 @@ std::uint64_t CWorld::StepListPlaces(ERule rule, std::uint64_t agents, std::uint
 
 CWorld::CWorld(const SWorldParams& params)
     : params_(params),
+      space_(params),
       width_(params.width),
       height_(params.height),
       neighbours_(params.NeighbourCount()),
@@ -78,24 +79,11 @@ CWorld::CWorld(const SWorldParams& params)
       windowSum_(params.IsWindowModel()),
       checkEveryStep_(ALWAYS_CHECK),
       noiseLimit_(params.noise * 2147483648.0),
-      moduloX_(static_cast<std::uint32_t>(params.width)),
-      moduloY_(static_cast<std::uint32_t>(params.height)),
-      prefetch_(params.Cells() * static_cast<std::int64_t>(sizeof(SCell)) > PREFETCH_ABOVE_BYTES),
-      windowGrid_(params.width == static_cast<int>(WINDOW_SIDE) && params.height == static_cast<int>(WINDOW_SIDE)),
-      lineNeighbours_(params.neighbourhood == ENeighbourhood::Line) {
+      prefetch_(params.Cells() * static_cast<std::int64_t>(sizeof(SCell)) > PREFETCH_ABOVE_BYTES) {
     const auto cells = static_cast<std::size_t>(params.Cells());
     cells_.reserve(cells);
     if (prefetch_) AdviseHugePages(cells_.data(), cells * sizeof(SCell));
     cells_.assign(cells, SCell{0, {0, 0}, 1, -1});
-    const int r = params.radius;
-    for (int dx = -r; dx <= r; ++dx)
-        for (int dy = -r; dy <= r; ++dy) {
-            if (dx == 0 && dy == 0) continue;
-            if (params.neighbourhood == ENeighbourhood::VonNeumann && std::abs(dx) + std::abs(dy) > r) continue;
-            if (params.neighbourhood == ENeighbourhood::Line && dy != 0) continue;
-            offsets_.emplace_back(dx, dy);
-            interiorOffsets_.push_back(dy * width_ + dx);
-        }
     for (int k = 0; k < kinds_; ++k) packSum_ |= PackUnit(k + 1);
     if (general_ && !packed_) {
         const std::size_t bytes = cells * static_cast<std::size_t>(kinds_);
@@ -192,11 +180,11 @@ void CWorld::Seed(std::uint32_t seed, const std::function<void(double)>& progres
         // Two kinds by one comparison, as the window does; more by the order.
         const auto two = [kindOne](std::int64_t placed) { return static_cast<std::uint8_t>(placed < kindOne ? 1 : 2); };
         if (kinds_ > 2)
-            PlaceAgents(CAnyGrid(moduloX_, moduloY_, width_), kindOrder, progress);
-        else if (windowGrid_)
+            PlaceAgents(CAnyGrid(space_.ModuloX(), space_.ModuloY(), width_), kindOrder, progress);
+        else if (space_.WindowGrid())
             PlaceAgents(CWindowGrid{}, two, progress);
         else
-            PlaceAgents(CAnyGrid(moduloX_, moduloY_, width_), two, progress);
+            PlaceAgents(CAnyGrid(space_.ModuloX(), space_.ModuloY(), width_), two, progress);
     } else {
         // The first `agents` places of a partial shuffle of every cell. The
         // order is kept in the cells' list places, which Rebuild makes anew:
@@ -341,7 +329,7 @@ void CWorld::Recount() {
     }
     // The sliding sums are made for a box; a diamond or a line is counted
     // neighbour by neighbour.
-    if (params_.neighbourhood != ENeighbourhood::Moore) {
+    if (!space_.MooreBlocks()) {
         for (SCell& c : cells_) c.count[0] = c.count[1] = 0;
         for (int y = 0; y < height_; ++y)
             for (int x = 0; x < width_; ++x) {
@@ -393,6 +381,11 @@ void CWorld::RebuildLists() {
     unhappyKinds_.reserve(agents);
     scratch_.reserve(static_cast<std::size_t>(StepListPlaces(params_.rule, agents, empty)));
     if (params_.rule == ERule::Nearest) ties_.reserve(empty);
+    if (params_.rule == ERule::Nearest && space_.FromTable() && reached_.empty()) {
+        reached_.reserve(count);
+        reached_.assign(count, 0);
+        frontier_.reserve(count);
+    }
     // One place more than each list needs, for the last cell's write.
     empties_.resize(empty + 1);
     unhappy_.resize(unhappy + 1);
@@ -448,11 +441,12 @@ std::uint64_t CWorld::EstimateBytes(const SWorldParams& p, bool checked) {
     // The tables and offsets as the constructor and BuildTables make them;
     // the offsets grow by doubling, so they may hold twice what they need.
     std::uint64_t bytes = sizeof(CWorld) + kinds * table * (sizeof(double) + 1) + (general ? 0 : 3 * table) +
-                        2 * neighbours * (sizeof(std::pair<int, int>) + sizeof(std::int32_t));
+                          CSpace::EstimateBytes(p);
     // As RebuildLists reserves them.
     bytes += cells * sizeof(SCell) + (empties + 1) * sizeof(std::int32_t) + (agents + 1) * sizeof(std::int32_t) + agents +
              StepListPlaces(p.rule, agents, empties) * sizeof(std::int32_t) +
-             (p.rule == ERule::Nearest ? empties * sizeof(std::int32_t) : 0);
+             (p.rule == ERule::Nearest ? empties * sizeof(std::int32_t) : 0) +
+             (p.rule == ERule::Nearest && p.neighbourhood == ENeighbourhood::Hex ? 2 * cells * sizeof(std::int32_t) : 0);
     if (general && !packed) bytes += cells * kinds;
     if (p.PerAgentThresholds()) bytes += cells * sizeof(double);
     // CountMooreBlocks's buffers, for a moment in Seed's count of a Moore
@@ -478,7 +472,7 @@ std::size_t CWorld::MemoryBytes() const {
     std::size_t tables = 0;
     for (int k = 0; k < MAX_KINDS; ++k) tables += held(likeness_[k]) + held(content_[k]);
     return sizeof(*this) + held(cells_) + held(empties_) + held(unhappy_) + held(unhappyKinds_) + held(scratch_) + held(ties_) +
-           held(offsets_) + held(interiorOffsets_) + tables + held(verdicts_) + held(kindCounts_) +
+           space_.HeldBytes() + held(reached_) + held(frontier_) + tables + held(verdicts_) + held(kindCounts_) +
            held(agentThreshold_) + held(checkBuffers_.line) + held(checkBuffers_.rows) + held(checkBuffers_.sums);
 }
 

@@ -16,6 +16,7 @@
 
 #include "engine/libc_random.h"
 #include "engine/params.h"
+#include "engine/space.h"
 
 // One cell: 8 bytes, so that a 1000 x 1000 world with its lists stays under 16
 // bytes a cell.
@@ -132,6 +133,8 @@ public:
     const SWorldParams& Params() const { return params_; }
     int Width() const { return width_; }
     int Height() const { return height_; }
+    // The sites and their neighbours.
+    const CSpace& Space() const { return space_; }
     // Row-major, y * Width() + x.
     const std::vector<SCell>& Cells() const { return cells_; }
     const SCell& At(int x, int y) const { return cells_[Index(x, y)]; }
@@ -144,12 +147,15 @@ public:
     // (0 for an empty cell).
     double ThresholdAt(int x, int y) const;
 
-    // Calls f(neighbour index) for every neighbour of cell (x, y), or of cell index i.
+    // Calls f(neighbour index) for every neighbour of cell (x, y), or of cell
+    // index i, in the space's neighbour order.
     template <typename F>
-    void ForNeighbours(int x, int y, F f) const;
+    void ForNeighbours(int x, int y, F f) const {
+        space_.ForNeighbours(x, y, f);
+    }
     template <typename F>
     void ForNeighbours(int i, F f) const {
-        ForNeighbours(i % width_, i / width_, f);
+        space_.ForNeighbours(i, f);
     }
 
 private:
@@ -281,9 +287,9 @@ private:
     void PrefetchDestination(int ahead);
     void PrefetchMovers() const;
     bool ContentAfterMove(int destination, int mover) const;
-    bool Adjacent(int a, int b) const;
-    template <int N, typename F>
-    void ForNeighboursFast(int i, F f) const;
+    bool Adjacent(int a, int b) const { return space_.Adjacent(a, b); }
+    int NearestByStepsCell(int mover);
+    int PickNearest(int kind, bool anyContent, bool wholeSpace);
     template <int N>
     void MoveWith(int mover, int destination);
     void Move(int mover, int destination);
@@ -291,6 +297,7 @@ private:
     void RemoveUnhappy(int i);
 
     SWorldParams params_;
+    CSpace space_;
     int width_;
     int height_;
     int neighbours_;  // cells in a neighbourhood
@@ -313,7 +320,6 @@ private:
     bool windowSum_;  // the window's single-precision sum
     bool checkEveryStep_;
     double noiseLimit_;  // a draw below this makes a step's noise move: noise x 2^31
-    std::vector<std::pair<int, int>> offsets_;  // (dx, dy) of every neighbour
     // By kind (0 for kind 1) and TableIndex: the likeness and the verdict
     // (with a threshold per agent, the verdict of the kind's most alone).
     std::vector<double> likeness_[MAX_KINDS];
@@ -337,6 +343,11 @@ private:
     std::vector<std::uint8_t> unhappyKinds_;
     std::vector<std::int32_t> scratch_;  // a round's movers, a step's candidate cells
     std::vector<std::int32_t> ties_;     // the nearest rule's cells at the least distance
+    // The nearest rule's search on a space from a table: the step at which
+    // each site was last reached, and the layer being searched.
+    std::vector<std::int32_t> reached_;
+    std::vector<std::int32_t> frontier_;
+    std::int32_t search_ = 0;
     // The unhappy agents of each kind: the swap rule draws a pair only when
     // two kinds have one.
     std::int64_t unhappyOfKind_[MAX_KINDS] = {};
@@ -345,16 +356,9 @@ private:
     bool noContent_[MAX_KINDS] = {};
     std::int64_t population_[MAX_KINDS + 1] = {};  // empty cells and agents of each kind
     CLibcRandom random_;
-    CFastModulo moduloX_;
-    CFastModulo moduloY_;
-    // Index offsets of the neighbours of a cell whose neighbourhood lies inside
-    // the grid: most cells, and none of them needs a range test or a wrap.
-    std::vector<std::int32_t> interiorOffsets_;
     // Picks from the empty list, whose length only Seed and SetGrid change.
     CPickRange emptyRange_{1};
     bool prefetch_;    // a world too large for the caches: fetch the coming steps' cells early
-    bool windowGrid_;  // 40 x 40, the window's grid
-    bool lineNeighbours_;  // the line neighbourhood: every neighbour in the cell's own row
     // A bit for each of the window rule's last 32 attempts, the newest
     // lowest: 1 where it moved its agent.
     std::uint32_t recentMoves_ = ~0u;
@@ -363,19 +367,3 @@ private:
     // Check's recount; empty until the first Check of a Moore world.
     mutable SCountBuffers checkBuffers_;
 };
-
-template <typename F>
-void CWorld::ForNeighbours(int x, int y, F f) const {
-    for (const auto& [dx, dy] : offsets_) {
-        int nx = x + dx;
-        int ny = y + dy;
-        if (params_.wrap) {
-            nx += nx < 0 ? width_ : (nx >= width_ ? -width_ : 0);
-            ny += ny < 0 ? height_ : (ny >= height_ ? -height_ : 0);
-        } else if (static_cast<unsigned>(nx) >= static_cast<unsigned>(width_) ||
-                   static_cast<unsigned>(ny) >= static_cast<unsigned>(height_)) {
-            continue;
-        }
-        f(ny * width_ + nx);
-    }
-}

@@ -90,7 +90,7 @@ std::string CWorld::Check() const {
                 const int same = kind == 0 ? 0 : counted[kind - 1];
                 going = visit(i, same, kind == 0 ? 0 : occupied - same);
             }
-    } else if (params_.neighbourhood == ENeighbourhood::Moore) {
+    } else if (space_.MooreBlocks()) {
         // The same sliding sums as the world's own recount, in buffers kept
         // for the next check.
         CountMooreBlocks(checkBuffers_,

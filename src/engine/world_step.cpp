@@ -34,11 +34,11 @@ constexpr std::uint32_t NO_CELL = ~std::uint32_t{0};
 int CWorld::Step() {
     int moved = 0;
     if (params_.draws == EDraws::Indexed)
-        moved = StepOn<EDraws::Indexed>(CAnyGrid(moduloX_, moduloY_, width_));
-    else if (windowGrid_)
+        moved = StepOn<EDraws::Indexed>(CAnyGrid(space_.ModuloX(), space_.ModuloY(), width_));
+    else if (space_.WindowGrid())
         moved = StepOn<EDraws::Rejection>(CWindowGrid{});
     else
-        moved = StepOn<EDraws::Rejection>(CAnyGrid(moduloX_, moduloY_, width_));
+        moved = StepOn<EDraws::Rejection>(CAnyGrid(space_.ModuloX(), space_.ModuloY(), width_));
     if (params_.noise > 0.0) moved += Noise();
     ++steps_;
     moves_ += moved;
@@ -69,9 +69,9 @@ int CWorld::StepOn(const Grid& grid) {
 // After the rule's own moves, out of the hot loop of every rule: a step
 // without noise never comes here.
 int CWorld::Noise() {
-    if (params_.draws == EDraws::Indexed) return StepNoise<EDraws::Indexed>(CAnyGrid(moduloX_, moduloY_, width_));
-    if (windowGrid_) return StepNoise<EDraws::Rejection>(CWindowGrid{});
-    return StepNoise<EDraws::Rejection>(CAnyGrid(moduloX_, moduloY_, width_));
+    if (params_.draws == EDraws::Indexed) return StepNoise<EDraws::Indexed>(CAnyGrid(space_.ModuloX(), space_.ModuloY(), width_));
+    if (space_.WindowGrid()) return StepNoise<EDraws::Rejection>(CWindowGrid{});
+    return StepNoise<EDraws::Rejection>(CAnyGrid(space_.ModuloX(), space_.ModuloY(), width_));
 }
 
 // One draw decides; a draw is below noise x 2^31 with chance noise (always at
@@ -124,8 +124,8 @@ int CWorld::DrawUnhappy(const Grid& grid) {
         // searches (a window run spends a quarter of its tries here): a try
         // whose first draw misses both their columns fails without its
         // second, and that test almost always fails, so it is not mispredicted.
-        const std::uint32_t a = moduloX_(static_cast<std::uint32_t>(unhappy_.front()));
-        const std::uint32_t b = moduloX_(static_cast<std::uint32_t>(unhappy_.back()));
+        const std::uint32_t a = space_.ModuloX()(static_cast<std::uint32_t>(unhappy_.front()));
+        const std::uint32_t b = space_.ModuloX()(static_cast<std::uint32_t>(unhappy_.back()));
         return static_cast<int>(random_.NextPairUntil(
             [grid, a, b](std::uint32_t first, std::uint32_t second) {
                 const std::uint32_t x = grid.Column(first);
@@ -383,6 +383,7 @@ void CWorld::ClearNoContentNear(int cell) {
 // picked uniformly. On a torus the offsets run over one copy of the grid,
 // -(W - 1) / 2 to W / 2 across, where |dx| is the distance round the torus.
 int CWorld::NearestContentCell(int mover) {
+    if (space_.FromTable()) return NearestByStepsCell(mover);
     const int x0 = mover % width_;
     const int y0 = mover / width_;
     const int kind = cells_[static_cast<std::size_t>(mover)].kind;
@@ -429,17 +430,64 @@ int CWorld::NearestContentCell(int mover) {
         if (r <= dxMax)
             for (int dy = yFrom; dy <= yTo; ++dy) visit(r, dy);
     }
+    return PickNearest(kind, anyContent, true);
+}
+
+// The nearest rule's choice among ties_, the cells found at the least
+// distance: none, the one, or a uniform pick in cell order.
+int CWorld::PickNearest(int kind, bool anyContent, bool wholeSpace) {
     if (ties_.empty()) {
-        // The whole grid was searched. With no empty cell content for the
+        // The whole space was searched. With no empty cell content for the
         // kind at all, none will be for its other agents either, until a
         // move changes some counts (when they all judge alike, and no most
         // makes a cell content only once the mover has left).
-        if (monotone_ && !perAgent_ && !anyContent) noContent_[kind - 1] = true;
+        if (wholeSpace && monotone_ && !perAgent_ && !anyContent) noContent_[kind - 1] = true;
         return -1;
     }
     if (ties_.size() == 1) return ties_[0];
     std::sort(ties_.begin(), ties_.end());
     return ties_[static_cast<std::size_t>(random_.Below(static_cast<std::uint32_t>(ties_.size())))];
+}
+
+// The same on a space from a table, where the distance is in steps
+// (CSpace::ForSteps): breadth-first layers round the mover, each site
+// reached once (reached_ holds the search that last reached it); the first
+// layer that holds a cell where the mover would be content ends the search.
+int CWorld::NearestByStepsCell(int mover) {
+    const int kind = cells_[static_cast<std::size_t>(mover)].kind;
+    if (search_ == INT32_MAX) {
+        std::fill(reached_.begin(), reached_.end(), 0);
+        search_ = 0;
+    }
+    const std::int32_t search = ++search_;
+    std::int32_t* const reached = reached_.data();
+    // The layers one after the other in frontier_: the last layer from `from`.
+    frontier_.clear();
+    frontier_.push_back(mover);
+    reached[mover] = search;
+    bool anyContent = false;
+    ties_.clear();
+    std::size_t from = 0;
+    while (from < frontier_.size() && ties_.empty()) {
+        const std::size_t to = frontier_.size();
+        for (std::size_t k = from; k < to; ++k)
+            space_.ForSteps(frontier_[k], [&](int n) {
+                if (reached[n] == search) return;
+                reached[n] = search;
+                frontier_.push_back(n);
+            });
+        for (std::size_t k = to; k < frontier_.size(); ++k) {
+            const int cell = frontier_[k];
+            if (cells_[static_cast<std::size_t>(cell)].kind != 0) continue;
+            if (monotone_) {
+                if (!ContentEmptyFor(cell, kind, mover)) continue;
+                anyContent = true;
+            }
+            if (ContentAfterMove(cell, mover)) ties_.push_back(cell);
+        }
+        from = to;
+    }
+    return PickNearest(kind, anyContent, frontier_.size() == cells_.size());
 }
 
 // One attempt: an unhappy agent, then an unhappy agent of another kind;
@@ -572,21 +620,6 @@ void CWorld::Refresh(int i) {
         RemoveUnhappy(i);
 }
 
-bool CWorld::Adjacent(int a, int b) const {
-    const auto ua = static_cast<std::uint32_t>(a);
-    const auto ub = static_cast<std::uint32_t>(b);
-    int dx = std::abs(static_cast<int>(moduloX_(ua)) - static_cast<int>(moduloX_(ub)));
-    int dy = std::abs(static_cast<int>(moduloX_.Quotient(ua)) - static_cast<int>(moduloX_.Quotient(ub)));
-    if (params_.wrap) {
-        dx = std::min(dx, width_ - dx);
-        dy = std::min(dy, height_ - dy);
-    }
-    if (dx == 0 && dy == 0) return false;
-    const int r = params_.radius;
-    if (params_.neighbourhood == ENeighbourhood::Line) return dy == 0 && dx <= r;
-    return params_.neighbourhood == ENeighbourhood::Moore ? dx <= r && dy <= r : dx + dy <= r;
-}
-
 bool CWorld::ContentAfterMove(int destination, int mover) const {
     const SCell& d = cells_[static_cast<std::size_t>(destination)];
     const int kind = cells_[static_cast<std::size_t>(mover)].kind;
@@ -624,42 +657,12 @@ void CWorld::RemoveUnhappy(int i) {
     c.slot = -1;
 }
 
-// ForNeighbours by index, in the same order: offsets alone for a cell whose
-// neighbourhood lies inside the grid, the tested walk for the others. N is 8
-// for the Moore neighbourhood of radius 1 and 4 for von Neumann's, whose
-// offsets follow from the width alone and stay in registers; 0 for any other.
-template <int N, typename F>
-void CWorld::ForNeighboursFast(int i, F f) const {
-    const auto cell = static_cast<std::uint32_t>(i);
-    const std::uint32_t x = moduloX_(cell);
-    const std::uint32_t y = moduloX_.Quotient(cell);
-    const auto r = static_cast<std::uint32_t>(params_.radius);
-    // Unsigned: a coordinate below r wraps round and fails the test. A line's
-    // neighbours lie in its one row, so only x is tested there.
-    if (x - r < static_cast<std::uint32_t>(width_) - 2 * r &&
-        ((N == 0 && lineNeighbours_) || y - r < static_cast<std::uint32_t>(height_) - 2 * r)) {
-        const int w = width_;
-        if constexpr (N == 8) {
-            // Column by column, top to bottom, as the offsets were made.
-            f(i - w - 1), f(i - 1), f(i + w - 1), f(i - w), f(i + w), f(i - w + 1), f(i + 1), f(i + w + 1);
-        } else if constexpr (N == 4) {
-            f(i - 1), f(i - w), f(i + w), f(i + 1);
-        } else {
-            for (const std::int32_t offset : interiorOffsets_) f(i + offset);
-        }
-    } else {
-        ForNeighbours(static_cast<int>(x), static_cast<int>(y), f);
-    }
-}
-
 // The neighbourhoods of radius 1 get loops of their own.
 void CWorld::Move(int mover, int destination) {
     if (__builtin_expect(general_, 0)) return MoveInGeneralWorld(mover, destination);
-    if (params_.radius == 1 && !lineNeighbours_) {
-        if (params_.neighbourhood == ENeighbourhood::Moore)
-            return MoveWith<8>(mover, destination);
-        return MoveWith<4>(mover, destination);
-    }
+    const int fixed = space_.FixedNeighbours();
+    if (fixed == 8) return MoveWith<8>(mover, destination);
+    if (fixed == 4) return MoveWith<4>(mover, destination);
     MoveWith<0>(mover, destination);
 }
 
@@ -691,14 +694,14 @@ void CWorld::MoveWith(int mover, int destination) {
     from.kind = 0;
     from.slot = to.slot;
     empties_[static_cast<std::size_t>(to.slot)] = mover;
-    ForNeighboursFast<N>(mover, [&](int n) __attribute__((always_inline)) {
+    space_.ForNeighboursFast<N>(mover, [&](int n) __attribute__((always_inline)) {
         --cells[n].count[kind - 1];
         refresh(n);
     });
     to.kind = static_cast<std::uint8_t>(kind);
     to.content = 1;
     to.slot = -1;
-    ForNeighboursFast<N>(destination, [&](int n) __attribute__((always_inline)) {
+    space_.ForNeighboursFast<N>(destination, [&](int n) __attribute__((always_inline)) {
         ++cells[n].count[kind - 1];
         refresh(n);
     });
@@ -707,13 +710,14 @@ void CWorld::MoveWith(int mover, int destination) {
 
 // Out of line, so that the two kinds' moves inline into their steps as before.
 __attribute__((noinline)) void CWorld::MoveInGeneralWorld(int mover, int destination) {
-    const bool small = params_.radius == 1 && !lineNeighbours_;
-    const bool moore = params_.neighbourhood == ENeighbourhood::Moore;
+    const int fixed = space_.FixedNeighbours();
     if (packed_) {
-        if (small) return moore ? MovePacked<8>(mover, destination) : MovePacked<4>(mover, destination);
+        if (fixed == 8) return MovePacked<8>(mover, destination);
+        if (fixed == 4) return MovePacked<4>(mover, destination);
         return MovePacked<0>(mover, destination);
     }
-    if (small) return moore ? MoveGeneral<8>(mover, destination) : MoveGeneral<4>(mover, destination);
+    if (fixed == 8) return MoveGeneral<8>(mover, destination);
+    if (fixed == 4) return MoveGeneral<4>(mover, destination);
     MoveGeneral<0>(mover, destination);
 }
 
@@ -743,14 +747,14 @@ void CWorld::MovePacked(int mover, int destination) {
     SCell& to = cells[destination];
     const int kind = LeaveCell(mover, destination);
     const std::uint32_t unit = PackUnit(kind);
-    ForNeighboursFast<N>(mover, [&](int n) __attribute__((always_inline)) {
+    space_.ForNeighboursFast<N>(mover, [&](int n) __attribute__((always_inline)) {
         SetPacked(cells[n], Packed(cells[n]) - unit);
         Refresh(n);
     });
     to.kind = static_cast<std::uint8_t>(kind);
     to.content = 1;
     to.slot = -1;
-    ForNeighboursFast<N>(destination, [&](int n) __attribute__((always_inline)) {
+    space_.ForNeighboursFast<N>(destination, [&](int n) __attribute__((always_inline)) {
         SetPacked(cells[n], Packed(cells[n]) + unit);
         Refresh(n);
     });
@@ -768,7 +772,7 @@ void CWorld::MoveGeneral(int mover, int destination) {
     const int kind = LeaveCell(mover, destination);
     const std::size_t column = static_cast<std::size_t>(kind - 1);
     cells[mover].count[0] = cells[mover].count[1] = 0;
-    ForNeighboursFast<N>(mover, [&](int n) __attribute__((always_inline)) {
+    space_.ForNeighboursFast<N>(mover, [&](int n) __attribute__((always_inline)) {
         SCell& c = cells[n];
         --counts[static_cast<std::size_t>(n) * k + column];
         if (c.kind == kind)
@@ -782,7 +786,7 @@ void CWorld::MoveGeneral(int mover, int destination) {
     to.count[1] = static_cast<std::uint8_t>(Occupied(destination) - to.count[0]);
     to.content = 1;
     to.slot = -1;
-    ForNeighboursFast<N>(destination, [&](int n) __attribute__((always_inline)) {
+    space_.ForNeighboursFast<N>(destination, [&](int n) __attribute__((always_inline)) {
         SCell& c = cells[n];
         ++counts[static_cast<std::size_t>(n) * k + column];
         if (c.kind == kind)
