@@ -124,7 +124,8 @@ void AddModelOptions(CLI::App& command, SModelOptionText& text) {
                        "(default: unused)")
         ->type_name("N");
     command.add_option("--neighbourhood", text.neighbourhood,
-                       "moore, von-neumann, or line on a grid Nx1 (default moore)")
+                       "moore, von-neumann, line on a grid Nx1, or hex: hexagons, wrapped only with an even "
+                       "number of rows (default moore)")
         ->type_name("NAME");
     command.add_option("--radius", text.radius,
                        "Neighbourhood radius, 1 to 5; for the line 1 to 127, 2R + 1 cells at most its length "
@@ -212,8 +213,10 @@ SWorldParams MakeParams(const SModelOptionText& given) {
             p.neighbourhood = ENeighbourhood::VonNeumann;
         else if (text.neighbourhood == "line")
             p.neighbourhood = ENeighbourhood::Line;
+        else if (text.neighbourhood == "hex")
+            p.neighbourhood = ENeighbourhood::Hex;
         else
-            Bad("--neighbourhood", QuotedValue(text.neighbourhood) + " is not moore, von-neumann or line");
+            Bad("--neighbourhood", QuotedValue(text.neighbourhood) + " is not moore, von-neumann, line or hex");
     }
     if (!text.radius.empty() && !ParseWhole(text.radius, p.radius))
         Bad("--radius", QuotedValue(text.radius) + " is not a whole number");

@@ -14,6 +14,7 @@
 #include "engine/libc_random.h"
 #include "engine/params.h"
 #include "engine/world.h"
+#include "tests/engine/reference_world.h"
 
 // The world names this struct a friend; only the tests define it.
 struct CWorldTestAccess {
@@ -77,9 +78,17 @@ inline CWorld WorldOf(const Picture& rows, const SWorldParams& p = {}) {
 inline std::string Where(int x, int y) { return "cell (" + std::to_string(x) + ", " + std::to_string(y) + ")"; }
 
 // Every neighbour of cell (x, y) straight from the definition: every offset in
-// the block (or diamond), wrapped or dropped at the edges.
+// the block (or diamond), wrapped or dropped at the edges; on the hexagonal
+// lattice every site within the radius in steps (small lattices only).
 inline std::vector<std::size_t> PlainNeighbours(const SWorldParams& p, int x, int y) {
     std::vector<std::size_t> out;
+    if (p.neighbourhood == ENeighbourhood::Hex) {
+        const int self = y * p.width + x;
+        for (int other = 0; other < p.width * p.height; ++other)
+            if (other != self && CReferenceWorld::HexDistance(p, self, other) <= p.radius)
+                out.push_back(static_cast<std::size_t>(other));
+        return out;
+    }
     const int r = p.radius;
     for (int dy = -r; dy <= r; ++dy)
         for (int dx = -r; dx <= r; ++dx) {

@@ -39,6 +39,7 @@ struct MetricsCase {
 constexpr auto MOORE = ENeighbourhood::Moore;
 constexpr auto VON_NEUMANN = ENeighbourhood::VonNeumann;
 constexpr auto LINE = ENeighbourhood::Line;
+constexpr auto HEX = ENeighbourhood::Hex;
 
 const Picture CHECKERBOARD = {"1212", "2121", "1212", "2121"};
 const Picture HALVES = {"111222", "111222", "111222", "111222"};
@@ -94,6 +95,11 @@ TEST(MetricsTest, HandWorkedGrids) {
         // Round the ring the two pairs of 1s at the ends meet: one more pair,
         // and one cluster of every 1.
         {"a ring", {"1122.211"}, LINE, true, {1.0 / 3, 3, 7.0 / 3, 1.0, 4.5 / 7 * 100, 100.0 / 7}},
+        // Row 1 is shifted right: the 1 below touches the 2 above and to its
+        // right, not the 1 above and to its left, which the square grid
+        // would join to it.
+        {"hexagons: a diagonal that is no neighbour", {".1.2.", "..1..", ".....", "....."}, HEX, false,
+         {1.0, 3, 1.0, 1.0, 0.0, 100.0}},
     };
     for (const MetricsCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -274,12 +280,12 @@ TEST(MetricsTest, AgreeWithAPlainFloodFillOnSeededWorlds) {
          }},
     };
     for (const SFloodFillWants& wants : wantsCases)
-    for (ENeighbourhood shape : {MOORE, VON_NEUMANN})
+    for (ENeighbourhood shape : {MOORE, VON_NEUMANN, HEX})
         for (int radius : {1, 2})
             for (bool wrap : {false, true}) {
                 SWorldParams p;
                 p.width = 17;
-                p.height = 11;
+                p.height = shape == HEX ? 12 : 11;  // a wrapped hexagonal lattice has an even number of rows
                 p.vacancy = 0.25;
                 p.share[0] = 0.4;
                 p.threshold[0] = p.threshold[1] = 0.5;

@@ -156,6 +156,33 @@ TEST(ParamsTest, RefusalsNameTheOptionAtFault) {
              p.vacancy = 0.99;
          },
          "--vacancy", "no agent"},
+        {"a wrapped hexagonal lattice of an odd number of rows",
+         [](SWorldParams& p) {
+             p.neighbourhood = ENeighbourhood::Hex;
+             p.height = 41;
+             p.wrap = true;
+         },
+         "--wrap", "even number of rows"},
+        {"hexagons of radius 3 on a 6 high lattice",
+         [](SWorldParams& p) {
+             p.neighbourhood = ENeighbourhood::Hex;
+             p.height = 6;
+             p.radius = 3;
+         },
+         "--radius", "at least 7"},
+        {"hexagons one row tall",
+         [](SWorldParams& p) {
+             p.neighbourhood = ENeighbourhood::Hex;
+             p.height = 1;
+         },
+         "--size", "needs --neighbourhood line"},
+        {"more hexagon neighbours in all than 32 bits count",
+         [](SWorldParams& p) {
+             p.neighbourhood = ENeighbourhood::Hex;
+             p.width = p.height = 10000;
+             p.radius = 4;
+         },
+         "--size", "6000000000"},
         {"1 kind", [](SWorldParams& p) { p.kinds = 1; }, "--kinds", "not 1"},
         {"9 kinds", [](SWorldParams& p) { p.kinds = 9; }, "--kinds", "not 9"},
         {"3 kinds whose first two shares take everything",
@@ -262,6 +289,25 @@ TEST(ParamsTest, LimitsThemselvesAreAccepted) {
              p.width = 10000;
              p.height = 1;
          }},
+        {"a wrapped hexagonal lattice of the fewest rows for radius 3",
+         [](SWorldParams& p) {
+             p.neighbourhood = ENeighbourhood::Hex;
+             p.width = 7;
+             p.height = 8;
+             p.radius = 3;
+             p.wrap = true;
+         }},
+        {"a bounded hexagonal lattice of an odd number of rows",
+         [](SWorldParams& p) {
+             p.neighbourhood = ENeighbourhood::Hex;
+             p.height = 41;
+         }},
+        {"the largest hexagonal lattice of radius 1",
+         [](SWorldParams& p) {
+             p.neighbourhood = ENeighbourhood::Hex;
+             p.width = p.height = 10000;
+             p.wrap = true;
+         }},
         {"one empty cell and one agent of kind 2",
          [](SWorldParams& p) {
              p.width = p.height = 4;
@@ -339,6 +385,8 @@ TEST(ParamsTest, NeighbourCountsOfEachShape) {
         {ENeighbourhood::Moore, 1, 8},       {ENeighbourhood::Moore, 2, 24},      {ENeighbourhood::Moore, 5, 120},
         {ENeighbourhood::VonNeumann, 1, 4},  {ENeighbourhood::VonNeumann, 2, 12}, {ENeighbourhood::VonNeumann, 3, 24},
         {ENeighbourhood::VonNeumann, 5, 60}, {ENeighbourhood::Line, 1, 2},       {ENeighbourhood::Line, 127, 254},
+        {ENeighbourhood::Hex, 1, 6},         {ENeighbourhood::Hex, 2, 18},        {ENeighbourhood::Hex, 3, 36},
+        {ENeighbourhood::Hex, 5, 90},
     };
     for (const ShapeCase& c : cases) {
         SWorldParams p;

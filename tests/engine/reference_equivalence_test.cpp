@@ -599,6 +599,73 @@ TEST(ReferenceEquivalenceTest, LinesAndRingsMatchTheReferenceStepByStep) {
         EXPECT_GT(paths[path], 0) << "no run on a line took this path: " << path;
 }
 
+// The hexagonal lattice, bounded and wrapped, radius 1 and 2, under every rule,
+// both draws and with noise: two kinds with a threshold change, no empty cell,
+// more kinds (counts packed in the cells and kept beside them) and each
+// agent's own threshold.
+TEST(ReferenceEquivalenceTest, HexagonalLatticesMatchTheReferenceStepByStep) {
+    struct SHexCase {
+        SModelCase model;
+        void (*set)(SWorldParams&);
+    };
+    const SHexCase cases[] = {
+        {{"12x10 hexagons, radius 1", 12, 10, 0.2, 0.45, 0.5, 0.35, 1, 0, 0.0, 0.3}, nullptr},
+        {{"9x14 hexagons, radius 2, a change at step 15", 9, 14, 0.3, 0.6, 0.55, 0.4, 2, 15, 0.45, 0.1}, nullptr},
+        {{"10x12 hexagons, radius 1, no empty cell, a change at step 30", 10, 12, 0.0, 0.5, 0.6, 0.45, 1, 30, 0.5,
+          0.0},
+         nullptr},
+        {{"11x8 hexagons, radius 2, 3 kinds", 11, 8, 0.2, 0.4, 0.4, 0.3, 2, 0, 0.0, 0.2},
+         [](SWorldParams& p) {
+             p.kinds = 3;
+             p.share[1] = 0.3;
+             p.threshold[2] = 0.5;
+         }},
+        {{"12x10 hexagons, radius 1, 8 kinds", 12, 10, 0.25, 0.125, 0.2, 0.2, 1, 0, 0.0, 0.0},
+         [](SWorldParams& p) {
+             p.kinds = 8;
+             for (double& share : p.share) share = 0.125;
+             for (double& t : p.threshold) t = 0.2;
+         }},
+        {{"12x10 hexagons, radius 1, thresholds uniform from 0.2 to 0.6", 12, 10, 0.2, 0.5, 0.3, 0.3, 1, 10, 0.5,
+          0.2},
+         [](SWorldParams& p) {
+             p.thresholdDraw = EThresholdDraw::Uniform;
+             p.drawA = 0.2, p.drawB = 0.6;
+         }},
+    };
+    std::map<ERule, int> runs, ended;  // runs without noise, and those converged or settled
+    CPaths paths;
+    for (const auto& [m, set] : cases)
+        for (ERule rule : RULES)
+            for (EDraws draws : {EDraws::Rejection, EDraws::Indexed})
+                for (bool wrap : {false, true})
+                    for (double noise : NoisesOf(m)) {
+                        if (m.vacancy == 0.0 && rule != ERule::Swap) continue;
+                        SWorldParams p = ParamsOf(m, rule, draws, ENeighbourhood::Hex, wrap, noise);
+                        if (set != nullptr) set(p);
+                        SCOPED_TRACE(std::string(m.name) + ", " + SettingName(p));
+                        ASSERT_EQ(Validate(p), "");
+                        for (std::uint32_t seed = 1; seed <= (SEEDS + 1) / 2; ++seed) {
+                            const SRunOutcome run =
+                                RunBoth(p, seed * 104729u, STEP_CAP, m.changeAt, m.changedTo, paths);
+                            if (!run.difference.empty()) {
+                                ADD_FAILURE() << run.difference;
+                                break;
+                            }
+                            if (noise > 0.0) continue;
+                            ++runs[rule];
+                            ended[rule] += run.converged || run.settled ? 1 : 0;
+                        }
+                    }
+    for (ERule rule : RULES)
+        EXPECT_GE(ended[rule] * 2, runs[rule]) << RuleName(rule) << ": " << ended[rule] << " of " << runs[rule]
+                                               << " runs ended within " << STEP_CAP << " steps";
+    for (const char* path : {"window attempt refused", "nearest tie pick", "nearest mover stayed", "exchange made",
+                             "exchange refused", "exchange of neighbours made", "noise move",
+                             "noise step without a move"})
+        EXPECT_GT(paths[path], 0) << "no run on the hexagonal lattice took this path: " << path;
+}
+
 // The window's own settings: the statistics line summed in single precision,
 // and the same world under indexed draws, or with noise, summed in double.
 TEST(ReferenceEquivalenceTest, WindowSettingsMatchTheReference) {

@@ -93,6 +93,14 @@ int CReferenceWorld::DrawMover(std::int64_t& lastDraw) {
 // "Neighbours" and "Neighbour order": dx from -r to r, for each dx dy from -r
 // to r. Made once for every cell: they depend on the parameters alone.
 std::vector<int> CReferenceWorld::NeighboursOf(const SWorldParams& p, int cell) {
+    if (p.neighbourhood == ENeighbourhood::Hex) {
+        // "The hexagonal lattice": every site 1 to r steps away, in
+        // increasing site number.
+        std::vector<int> out;
+        for (int other = 0; other < p.width * p.height; ++other)
+            if (other != cell && HexDistance(p, cell, other) <= p.radius) out.push_back(other);
+        return out;
+    }
     const int w = p.width;
     const int h = p.height;
     const int r = p.radius;
@@ -456,7 +464,32 @@ int CReferenceWorld::StepSequential() {
 }
 
 // "nearest": squared Euclidean distance in whole numbers, across the edges on a torus.
+// "The hexagonal lattice": axial coordinates q = x - (y - (y & 1)) / 2 and
+// r = y, the distance (|dq| + |dr| + |dq + dr|) / 2; round a torus, the least
+// over the copies of b shifted by whole widths and heights (in offset
+// coordinates), a few copies to each side.
+std::int64_t CReferenceWorld::HexDistance(const SWorldParams& p, int a, int b) {
+    const auto axial = [](int x, int y, std::int64_t& q, std::int64_t& r) {
+        r = y;
+        q = x - (y - (y & 1)) / 2;
+    };
+    std::int64_t qa, ra;
+    axial(a % p.width, a / p.width, qa, ra);
+    const int copies = p.wrap ? 2 + p.height / p.width : 0;
+    std::int64_t least = -1;
+    for (int k = -copies; k <= copies; ++k)
+        for (int l = -std::min(copies, 2); l <= std::min(copies, 2); ++l) {
+            std::int64_t qb, rb;
+            axial(b % p.width + k * p.width, b / p.width + l * p.height, qb, rb);
+            const std::int64_t dq = qb - qa, dr = rb - ra;
+            const std::int64_t d = (std::abs(dq) + std::abs(dr) + std::abs(dq + dr)) / 2;
+            if (least < 0 || d < least) least = d;
+        }
+    return least;
+}
+
 std::int64_t CReferenceWorld::Distance2(int a, int b) const {
+    if (params_.neighbourhood == ENeighbourhood::Hex) return HexDistance(params_, a, b);
     const int w = params_.width;
     const int h = params_.height;
     std::int64_t dx = std::abs(a % w - b % w);

@@ -83,6 +83,9 @@ public:
     const std::vector<int>& EmptyList() const { return empty_; }
     const std::vector<int>& UnhappyList() const { return unhappy_; }
 
+    // Steps between sites a and b of the hexagonal lattice of p.
+    static std::int64_t HexDistance(const SWorldParams& p, int a, int b);
+
     // Whether b is one of a's neighbours.
     bool AreNeighbours(int a, int b) const;
 
@@ -124,6 +127,8 @@ private:
     void DrawThresholds();
     bool ContentAfterMove(int mover, int destination);
     bool ContentAfterExchange(int a, int b);
+    // What the nearest rule compares: the squared distance on the grid, the
+    // distance in steps on the hexagonal lattice.
     std::int64_t Distance2(int a, int b) const;
     bool WindowSum() const;
 

@@ -49,9 +49,9 @@ struct CorruptionCase {
     std::function<std::string(CWorld&)> corrupt;
 };
 
-// Check counts a Moore block by sliding sums and a von Neumann diamond cell by
-// cell, and a wrapped grid reaches round its edges: each way must find the
-// same faults.
+// Check counts a Moore block by sliding sums, a von Neumann diamond cell by
+// cell and hexagons from their table, and a wrapped grid reaches round its
+// edges: each way must find the same faults.
 struct CheckSetting {
     const char* name;
     ENeighbourhood shape;
@@ -66,6 +66,8 @@ const CheckSetting CHECK_SETTINGS[] = {
     {"von Neumann r2 wrapped", ENeighbourhood::VonNeumann, 2, true},
     {"line r1 bounded", ENeighbourhood::Line, 1, false},
     {"ring r3", ENeighbourhood::Line, 3, true},
+    {"hexagons r1 bounded", ENeighbourhood::Hex, 1, false},
+    {"hexagons r2 wrapped", ENeighbourhood::Hex, 2, true},
 };
 
 SWorldParams SettingParams(const CheckSetting& setting) {
@@ -77,6 +79,8 @@ SWorldParams SettingParams(const CheckSetting& setting) {
         p.width = 60;
         p.height = 1;
     }
+    // A wrapped hexagonal lattice needs an even number of rows.
+    if (setting.shape == ENeighbourhood::Hex) p.height = 10;
     return p;
 }
 

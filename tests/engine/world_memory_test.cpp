@@ -1,7 +1,7 @@
 // The lab refuses a world whose EstimateBytes exceeds the memory available, so
 // the estimate must bound what a world really holds for every layout of its
 // state (two kinds, kinds packed in the cells or counted beside them, a
-// threshold per agent, every rule's step lists), without being so loose that
+// threshold per agent, every rule's step lists, a space's table), without being so loose that
 // it refuses worlds that fit. And seeding told of its progress must make the
 // very same world as seeding without.
 #include <gtest/gtest.h>
@@ -80,6 +80,16 @@ std::vector<SMemoryCase> MemoryCases() {
     line.neighbourhood = ENeighbourhood::Line;
     line.radius = 4;
     cases.push_back({"line", line});
+    // The hexagonal lattice's table of neighbours, and the nearest rule's
+    // search over it.
+    SWorldParams hexagons = Model(200, ERule::Window, EDraws::Indexed);
+    hexagons.neighbourhood = ENeighbourhood::Hex;
+    hexagons.radius = 2;
+    hexagons.wrap = true;
+    cases.push_back({"hexagons, radius 2, wrap", hexagons});
+    SWorldParams nearestHexagons = Model(120, ERule::Nearest, EDraws::Indexed);
+    nearestHexagons.neighbourhood = ENeighbourhood::Hex;
+    cases.push_back({"hexagons, nearest rule", nearestHexagons});
     return cases;
 }
 
