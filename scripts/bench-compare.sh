@@ -17,7 +17,7 @@
 # rebuilds only what changed. MIN_TIME (default 1) is each benchmark's
 # --benchmark_min_time in seconds. The build uses ccache when CMAKE_CXX_COMPILER_LAUNCHER
 # says so, and JOBS (default 2) jobs. Each run's figures are kept in
-# COMPARE_DIR/runs/ as CSV.
+# COMPARE_DIR/runs/ as JSON.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -54,40 +54,39 @@ runs=$dir/runs
 rm -rf "$runs"
 mkdir -p "$runs"
 run() {  # binary, output file
+  # The binary's status only says whether every budget was met; a run that
+  # wrote no figures is the failure.
   "$1" --benchmark_filter="$filter" --benchmark_min_time="$min_time" \
-    --benchmark_out="$2" --benchmark_out_format=csv >/dev/null 2>&1 || true
+    --benchmark_out="$2" --benchmark_out_format=json >/dev/null 2>&1 || true
+  [ -s "$2" ] || { echo "$1 wrote no figures" >&2; exit 1; }
 }
 for ((i = 1; i <= rounds; i++)); do
   if ((i % 2)); then
-    run "$dir/build-rev/bench/halvarine_bench" "$runs/rev-$i.csv"
-    run "$dir/build-current/bench/halvarine_bench" "$runs/current-$i.csv"
+    run "$dir/build-rev/halvarine_bench" "$runs/rev-$i.json"
+    run "$dir/build-current/halvarine_bench" "$runs/current-$i.json"
   else
-    run "$dir/build-current/bench/halvarine_bench" "$runs/current-$i.csv"
-    run "$dir/build-rev/bench/halvarine_bench" "$runs/rev-$i.csv"
+    run "$dir/build-current/halvarine_bench" "$runs/current-$i.json"
+    run "$dir/build-rev/halvarine_bench" "$runs/rev-$i.json"
   fi
   echo "round $i of $rounds done" >&2
 done
 
 echo "load before the table: $(uptime)"
 python3 - "$runs" "$rev" <<'EOF'
-import csv, glob, os, statistics, sys
+import glob, json, os, statistics, sys
 
 runs, rev = sys.argv[1], sys.argv[2]
 scale = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
 def figures(side):
     out = {}
-    for path in sorted(glob.glob(os.path.join(runs, side + "-*.csv"))):
+    for path in sorted(glob.glob(os.path.join(runs, side + "-*.json"))):
         with open(path) as f:
-            lines = f.read().splitlines()
-        # Google Benchmark writes its context before the table's header.
-        start = next((i for i, l in enumerate(lines) if l.startswith("name,")), None)
-        if start is None:
-            continue
-        for row in csv.DictReader(lines[start:]):
-            if row.get("error_occurred") == "true" or not row.get("cpu_time"):
+            report = json.load(f)
+        for run in report["benchmarks"]:
+            if run.get("error_occurred") or run.get("run_type") == "aggregate":
                 continue
-            out.setdefault(row["name"], []).append(float(row["cpu_time"]) * scale[row["time_unit"]])
+            out.setdefault(run["name"], []).append(float(run["cpu_time"]) * scale[run["time_unit"]])
     return out
 
 mine, theirs = figures("current"), figures("rev")

@@ -258,6 +258,19 @@ TEST(FrozenTest, AgreesWithEverySearchAfterEveryStep) {
                                                    p.drawA = 0.3;
                                                    p.drawB = 0.7;
                                                })},
+        {"satisfying on hexagons, wrapped", with(ERule::Satisfying, EDraws::Indexed,
+                                                 [](SWorldParams& p) {
+                                                     p.neighbourhood = ENeighbourhood::Hex;
+                                                     p.wrap = true;
+                                                 })},
+        {"swap on hexagons of radius 2", with(ERule::Swap, EDraws::Indexed,
+                                              [](SWorldParams& p) {
+                                                  p.neighbourhood = ENeighbourhood::Hex;
+                                                  p.width = 9;
+                                                  p.radius = 2;
+                                                  p.vacancy = 0.0;
+                                                  p.threshold[0] = p.threshold[1] = 0.5;
+                                              })},
         {"swap ring", with(ERule::Swap, EDraws::Indexed,
                            [](SWorldParams& p) {
                                p.width = 60;
