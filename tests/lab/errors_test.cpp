@@ -128,6 +128,9 @@ TEST_F(LabErrorsTest, EachBadInputGivesItsLineAndStatusAndNoFile) {
         {{"replay", "--seed", "5", "--radius", "6"}, 2, "--radius: must be from 1 to 5"},
         {{"replay", "--seed", "5", "--size", "8", "--radius", "4"}, 2, "--radius: 4 is too large for a 8x8 grid"},
         {{"replay", "--seed", "5", "--neighbourhood", "triangle"}, 2, "--neighbourhood: 'triangle' is not moore, von-neumann, line or hex"},
+        // Hexagons wrap only when their rows' shifts repeat round the torus.
+        {{"replay", "--seed", "5", "--neighbourhood", "hex", "--wrap", "--size", "30x21", "--png", "@/a.png"}, 2,
+         "--wrap: a hexagonal lattice wraps only with an even number of rows"},
         // The line: one row only, no other neighbourhood on one row, a radius its counts and its length can hold.
         {{"replay", "--seed", "5", "--neighbourhood", "line", "--png", "@/a.png"}, 2,
          "--neighbourhood: line needs a grid one cell tall (--size Nx1), not 40x40"},
