@@ -72,6 +72,26 @@ void Link(std::vector<std::uint32_t>& ends, std::uint32_t a, std::uint32_t b) {
     ends.push_back(b);
 }
 
+// Thrown by a generator whose parameters alone do not bound its degrees (a
+// large radius, many links among few nodes) as soon as a node passes the
+// limit, before the links of all pairs could fill the memory.
+struct SNodeOverLimit {
+    std::uint32_t node;
+};
+
+class CDegrees {
+public:
+    explicit CDegrees(std::uint32_t nodes) : degrees_(nodes, 0) {}
+    void Link(std::vector<std::uint32_t>& ends, std::uint32_t a, std::uint32_t b) {
+        if (++degrees_[a] > GRAPH_MOST_NEIGHBOURS) throw SNodeOverLimit{a};
+        if (++degrees_[b] > GRAPH_MOST_NEIGHBOURS) throw SNodeOverLimit{b};
+        ::Link(ends, a, b);
+    }
+
+private:
+    std::vector<std::uint32_t> degrees_;
+};
+
 // The ring's links: for j = 1 to K/2, for every node i in order, i to i + j.
 std::vector<std::uint32_t> RingLinks(std::uint32_t n, std::uint32_t k) {
     std::vector<std::uint32_t> ends;
@@ -134,12 +154,13 @@ std::vector<std::uint32_t> GnmLinks(std::uint32_t n, std::uint64_t m, CLibcRando
     made.reserve(m);
     std::vector<std::uint32_t> ends;
     ends.reserve(2 * m);
+    CDegrees degrees(n);
     while (made.size() < m) {
         const std::uint32_t a = Pick(random, n);
         const std::uint32_t b = Pick(random, n);
         if (a == b) continue;
         if (!made.insert(std::uint64_t{std::min(a, b)} << 32 | std::max(a, b)).second) continue;
-        Link(ends, a, b);
+        degrees.Link(ends, a, b);
     }
     return ends;
 }
@@ -206,6 +227,7 @@ std::vector<std::uint32_t> GeometricLinks(std::uint32_t n, double r, CLibcRandom
         return dx * dx + dy * dy <= r2;
     };
     std::vector<std::uint32_t> ends;
+    CDegrees degrees(n);
     // Each pair of cells once: a cell with itself, and with the cells to its
     // right, below left, below and below right.
     constexpr int AFTER[4][2] = {{1, 0}, {-1, 1}, {0, 1}, {1, 1}};
@@ -214,7 +236,7 @@ std::vector<std::uint32_t> GeometricLinks(std::uint32_t n, double r, CLibcRandom
             const std::size_t cell = std::size_t{cy} * side + cx;
             for (std::uint32_t i = start[cell]; i < start[cell + 1]; ++i)
                 for (std::uint32_t j = i + 1; j < start[cell + 1]; ++j)
-                    if (near(points[i], points[j])) Link(ends, points[i], points[j]);
+                    if (near(points[i], points[j])) degrees.Link(ends, points[i], points[j]);
             for (const auto& step : AFTER) {
                 const std::int64_t ox = std::int64_t{cx} + step[0];
                 const std::int64_t oy = std::int64_t{cy} + step[1];
@@ -222,7 +244,7 @@ std::vector<std::uint32_t> GeometricLinks(std::uint32_t n, double r, CLibcRandom
                 const auto other = static_cast<std::size_t>(oy * side + ox);
                 for (std::uint32_t i = start[cell]; i < start[cell + 1]; ++i)
                     for (std::uint32_t j = start[other]; j < start[other + 1]; ++j)
-                        if (near(points[i], points[j])) Link(ends, points[i], points[j]);
+                        if (near(points[i], points[j])) degrees.Link(ends, points[i], points[j]);
             }
         }
     }
@@ -246,6 +268,11 @@ std::vector<std::uint32_t> GridLinks(std::uint32_t width, std::uint32_t height, 
         }
     }
     return ends;
+}
+
+std::string TooMany(std::uint32_t node) {
+    return "node " + std::to_string(node) + " would have more than " + std::to_string(GRAPH_MOST_NEIGHBOURS) +
+           " neighbours, the most a node may have";
 }
 
 }  // namespace
@@ -328,31 +355,33 @@ std::string GenerateGraph(const SGraphSpec& spec, std::uint32_t seed, CGraph& gr
     random.Seed(seed);
     std::vector<std::uint32_t> ends;
     std::vector<double> xy;
-    switch (spec.generator) {
-        case EGraphGenerator::Ring:
-            ends = RingLinks(spec.nodes, spec.k);
-            break;
-        case EGraphGenerator::WattsStrogatz:
-            ends = WattsStrogatzLinks(spec.nodes, spec.k, spec.p, random);
-            break;
-        case EGraphGenerator::Gnm:
-            ends = GnmLinks(spec.nodes, spec.m, random);
-            break;
-        case EGraphGenerator::BarabasiAlbert:
-            ends = BarabasiAlbertLinks(spec.nodes, static_cast<std::uint32_t>(spec.m), random);
-            break;
-        case EGraphGenerator::Geometric:
-            ends = GeometricLinks(spec.nodes, spec.r, random, xy);
-            break;
-        case EGraphGenerator::Grid:
-            ends = GridLinks(spec.width, spec.height, xy);
-            break;
+    try {
+        switch (spec.generator) {
+            case EGraphGenerator::Ring:
+                ends = RingLinks(spec.nodes, spec.k);
+                break;
+            case EGraphGenerator::WattsStrogatz:
+                ends = WattsStrogatzLinks(spec.nodes, spec.k, spec.p, random);
+                break;
+            case EGraphGenerator::Gnm:
+                ends = GnmLinks(spec.nodes, spec.m, random);
+                break;
+            case EGraphGenerator::BarabasiAlbert:
+                ends = BarabasiAlbertLinks(spec.nodes, static_cast<std::uint32_t>(spec.m), random);
+                break;
+            case EGraphGenerator::Geometric:
+                ends = GeometricLinks(spec.nodes, spec.r, random, xy);
+                break;
+            case EGraphGenerator::Grid:
+                ends = GridLinks(spec.width, spec.height, xy);
+                break;
+        }
+    } catch (const SNodeOverLimit& over) {
+        return TooMany(over.node);
     }
     CGraph made;
     const SGraphFault fault = BuildGraph(spec.nodes, ends, made);
-    if (fault.kind == EGraphFault::TooManyNeighbours)
-        return "node " + std::to_string(fault.node) + " would have more than " +
-               std::to_string(GRAPH_MOST_NEIGHBOURS) + " neighbours, the most a node may have";
+    if (fault.kind == EGraphFault::TooManyNeighbours) return TooMany(fault.node);
     if (fault.kind == EGraphFault::TooManyLinks)
         return "more than " + std::to_string(GRAPH_MOST_LINKS) + " links";
     // A self-loop or a repeat would be this file's own mistake, not the user's.
