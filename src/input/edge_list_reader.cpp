@@ -1,5 +1,7 @@
 // Edge lists, read in blocks of a mebibyte without iostreams: a file of ten
 // million links is read in a few seconds (bench/graph_bench.cpp).
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -44,6 +46,11 @@ public:
     }
     // The number of the line Next gave last, from 1.
     std::uint64_t Number() const { return number_; }
+    // The file's size in bytes, 0 when it has none (a pipe).
+    std::uint64_t Bytes() const {
+        struct stat about {};
+        return fstat(fileno(file_), &about) == 0 && S_ISREG(about.st_mode) ? static_cast<std::uint64_t>(about.st_size) : 0;
+    }
 
 private:
     static constexpr std::size_t BLOCK = std::size_t{1} << 20;
@@ -159,6 +166,30 @@ CGraph ReadEdgeList(const std::string& path, const std::string& positionsPath) {
     std::vector<std::uint32_t> ends;
     {
         CLineReader reader(path);
+        // A link takes four bytes at least ("a b" and a newline): room for
+        // every link at once, so that the list is never copied to grow. Pages
+        // never written take no memory.
+        ends.reserve(reader.Bytes() / 2);
+        // Lines of numeric names wait a few lines in a ring, their entries
+        // fetched meanwhile, and are then numbered in their order.
+        struct SPending {
+            std::uint32_t a;
+            std::uint32_t b;
+            bool link;
+        };
+        constexpr std::size_t AHEAD = 16;
+        SPending pending[AHEAD];
+        std::size_t first = 0;
+        std::size_t waiting = 0;
+        const auto number = [&](const SPending& line) {
+            const std::uint32_t a = names.AddNumeric(line.a);
+            if (!line.link) return;
+            ends.push_back(a);
+            ends.push_back(names.AddNumeric(line.b));
+        };
+        const auto numberWaiting = [&] {
+            for (; waiting > 0; --waiting, first = (first + 1) % AHEAD) number(pending[first]);
+        };
         std::string_view line;
         std::string_view fields[3];
         while (reader.Next(line)) {
@@ -168,14 +199,28 @@ CGraph ReadEdgeList(const std::string& path, const std::string& positionsPath) {
                 BadGraphInput(path, reader.Number(),
                               "expected two node names (a link) or one (a node without links); a link takes no "
                               "weight or data");
-            const std::uint32_t a = names.Add(fields[0]);
-            if (count == 2) {
-                ends.push_back(a);
-                ends.push_back(names.Add(fields[1]));
+            SPending numeric{0, 0, count == 2};
+            if (CNameTable::Numeric(fields[0], numeric.a) && (count == 1 || CNameTable::Numeric(fields[1], numeric.b))) {
+                if (waiting == AHEAD) {
+                    number(pending[first]);
+                    first = (first + 1) % AHEAD;
+                    --waiting;
+                }
+                names.Prefetch(numeric.a);
+                names.Prefetch(numeric.b);
+                pending[(first + waiting++) % AHEAD] = numeric;
+            } else {
+                numberWaiting();
+                const std::uint32_t a = names.Add(fields[0]);
+                if (count == 2) {
+                    ends.push_back(a);
+                    ends.push_back(names.Add(fields[1]));
+                }
             }
             if (names.Size() > GRAPH_MOST_NODES)
                 BadGraphInput(path, reader.Number(), "more than " + std::to_string(GRAPH_MOST_NODES) + " nodes");
         }
+        numberWaiting();
     }
     if (names.Size() == 0) BadGraphInput(path, 0, "no node: the graph is empty");
     CGraph graph;

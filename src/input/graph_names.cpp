@@ -59,14 +59,21 @@ void CNameTable::Grow() {
     }
 }
 
+std::uint32_t CNameTable::AddNumeric(std::uint32_t value) {
+    if (value >= byValue_.size()) byValue_.resize(std::max<std::size_t>(value + 1, 2 * byValue_.size()), NO_NODE);
+    std::uint32_t& node = byValue_[value];
+    if (node == NO_NODE) {
+        // The name's text is the value's canonical decimal, as Numeric took it.
+        char digits[10];
+        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        node = Append(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+    }
+    return node;
+}
+
 std::uint32_t CNameTable::Add(std::string_view name) {
     std::uint32_t value = 0;
-    if (Numeric(name, value)) {
-        if (value >= byValue_.size()) byValue_.resize(std::max<std::size_t>(value + 1, 2 * byValue_.size()), NO_NODE);
-        std::uint32_t& node = byValue_[value];
-        if (node == NO_NODE) node = Append(name);
-        return node;
-    }
+    if (Numeric(name, value)) return AddNumeric(value);
     // At most half full, so that a search ends soon at a free slot.
     if (2 * (std::size_t{hashed_} + 1) > slots_.size()) Grow();
     const std::size_t mask = slots_.size() - 1;

@@ -20,6 +20,15 @@ public:
     std::uint32_t Add(std::string_view name);
     // NO_NODE when no node has that name.
     std::uint32_t Find(std::string_view name) const;
+
+    // The fast path of Add for a name Numeric read as value: the readers look
+    // a few lines ahead and fetch each value's entry early, since a large
+    // graph's table is far larger than the processor's caches.
+    static bool Numeric(std::string_view name, std::uint32_t& value);
+    void Prefetch(std::uint32_t value) const {
+        if (value < byValue_.size()) __builtin_prefetch(&byValue_[value]);
+    }
+    std::uint32_t AddNumeric(std::uint32_t value);
     std::uint32_t Size() const { return static_cast<std::uint32_t>(ends_.size()); }
     std::string_view Name(std::uint32_t node) const;
     // Gives the names to graph, whose nodes they must number.
@@ -27,7 +36,6 @@ public:
 
 private:
     static constexpr std::uint32_t NUMERIC_LIMIT = 1u << 24;
-    static bool Numeric(std::string_view name, std::uint32_t& value);
     static std::uint64_t Hash(std::string_view name);
     std::uint32_t Append(std::string_view name);
     void Grow();
