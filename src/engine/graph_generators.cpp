@@ -327,8 +327,10 @@ std::string ParseGraphSpec(const std::string& text, SGraphSpec& spec) {
             const std::uint64_t most = std::min<std::uint64_t>(read.nodes - 1, GRAPH_MOST_NEIGHBOURS);
             if (!ReadWhole(parts[2], 1, most, value)) return WholeRange("M", 1, most) + " (fewer than N)";
             read.m = value;
-            if ((std::uint64_t{read.nodes} - read.m) * read.m > GRAPH_MOST_LINKS)
-                return "(N - M) x M links are more than " + std::to_string(GRAPH_MOST_LINKS);
+            // Its pool lists both ends of every link, and one draw picks from it.
+            constexpr std::uint64_t MOST_LINKS = std::uint64_t{1} << 30;
+            if ((std::uint64_t{read.nodes} - read.m) * read.m > MOST_LINKS)
+                return "(N - M) x M links are more than " + std::to_string(MOST_LINKS);
             break;
         }
         case EGraphGenerator::Geometric:

@@ -351,6 +351,8 @@ TEST(GraphGeneratorTest, GeneratorsTakeTheirParametersAsDocumented) {
         {"gnm:10:23", "M must be a whole number from 0 to 22"},
         {"ba:10:10", "M must be a whole number from 1 to 9"},
         {"ba:10:0", "M must be a whole number from 1 to 9"},
+        {"ba:1073741826:1", "(N - M) x M links are more than 1073741824"},
+        {"ba:90000:65535", "(N - M) x M links are more than 1073741824"},
         {"geometric:10:0", "R must be a number above 0 and at most 2"},
         {"geometric:10:inf", "R must be a number above 0 and at most 2"},
         {"grid:0:5", "W must be a whole number from 1"},
