@@ -107,6 +107,28 @@ TEST_F(GraphReaderTest, ManyNamesOfBothKindsFindTheirNodes) {
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), 10000u);
 }
 
+TEST_F(GraphReaderTest, LinesAcrossTheReadersBlocksAreReadWhole) {
+    // Some 4 MiB of lines of many lengths, so that lines straddle the reader's
+    // blocks of 1 MiB at every offset; then a name longer than a block.
+    std::string text;
+    std::vector<std::string> names;
+    for (int i = 0; i < 120000; ++i) {
+        names.push_back(std::string(static_cast<std::size_t>(i % 37), 'x') + std::to_string(i));
+        if (i > 0) text += names[static_cast<std::size_t>(i - 1)] + " " + names.back() + "\n";
+    }
+    const std::string longName(3 << 20, 'L');
+    text += names.back() + "," + longName + "\n" + longName + " " + names.front();
+    const CGraph graph = ReadEdgeList(Write("long.txt", text));
+    ASSERT_EQ(graph.Nodes(), names.size() + 1);
+    EXPECT_EQ(graph.Links(), names.size() + 1);
+    for (std::uint32_t node = 0; node < names.size(); ++node) ASSERT_EQ(graph.Name(node), names[node]);
+    EXPECT_EQ(graph.Name(static_cast<std::uint32_t>(names.size())), longName);
+    EXPECT_TRUE(graph.Linked(0, static_cast<std::uint32_t>(names.size())));
+
+    const std::string tooLong = Write("too-long.txt", "a b\n" + std::string((16 << 20) + 1, 'n') + " a\n");
+    EXPECT_EQ(Refusal([&] { ReadEdgeList(tooLong); }), "too-long.txt:2: a line longer than 16 MiB");
+}
+
 TEST_F(GraphReaderTest, BadEdgeListsAreRefusedNamingTheirLine) {
     const std::pair<const char*, const char*> cases[] = {
         {"a b\na b c\n", "edges.txt:2: expected two node names (a link) or one (a node without links); a link takes "
