@@ -1,8 +1,10 @@
 #include "engine/graph_generators.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -54,12 +56,16 @@ bool ReadWhole(const std::string& text, std::uint64_t least, std::uint64_t most,
     return error == std::errc() && end == text.data() + text.size() && value >= least && value <= most;
 }
 
-// A finite decimal number, as C's strtod reads it in the C locale but without a
-// sign of plus, hexadecimal, infinities or NaN.
+// A finite decimal number ("0.1", "1e-2"): strtod's reading, which glibc and
+// the browser's C library both round correctly, of the characters of a decimal
+// number alone (no hexadecimal, infinity or NaN). The browser's C++ library
+// has no from_chars for doubles.
 bool ReadNumber(const std::string& text, double& value) {
-    const auto [end, error] =
-        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
-    return !text.empty() && error == std::errc() && end == text.data() + text.size() && std::isfinite(value);
+    if (text.empty() || text.find_first_not_of("0123456789.eE+-") != std::string::npos) return false;
+    errno = 0;
+    char* end = nullptr;
+    value = std::strtod(text.c_str(), &end);
+    return end == text.c_str() + text.size() && errno == 0 && std::isfinite(value);
 }
 
 std::string WholeRange(const char* what, std::uint64_t least, std::uint64_t most) {

@@ -1,8 +1,10 @@
 #include "input/graph_names.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 
 #include "run/lab_error.h"
 
@@ -117,9 +119,12 @@ std::string FaultProblem(const SGraphFault& fault, const CNameTable& names, std:
 }
 
 bool ReadCoordinate(std::string_view text, double& value) {
-    const char* first = text.data();
-    const char* last = text.data() + text.size();
-    if (first != last && *first == '+') ++first;  // as strtod takes it, and XML writers may write it
-    const auto [end, error] = std::from_chars(first, last, value, std::chars_format::general);
-    return first != last && error == std::errc() && end == last && std::isfinite(value);
+    // strtod's reading of a decimal number's characters alone (no hexadecimal,
+    // infinity or NaN); the lab runs in the C locale.
+    if (text.empty() || text.find_first_not_of("0123456789.eE+-") != std::string_view::npos) return false;
+    const std::string copy(text);
+    errno = 0;
+    char* end = nullptr;
+    value = std::strtod(copy.c_str(), &end);
+    return end == copy.c_str() + copy.size() && errno == 0 && std::isfinite(value);
 }
