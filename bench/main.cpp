@@ -24,6 +24,7 @@ constexpr TimeBudget TIME_BUDGETS[] = {
     {"BM_EvaluateAgents/1", "evaluation, one grid", 8000.0},
     {"BM_EvaluateAgents/64", "evaluation, 64 grids", 8000.0},
     {"BM_FrameWithoutSdl", "frame without SDL", 50000.0},
+    {"BM_ReadEdgeList/iterations:1", "edge list, 10M links read", 3e9},
 };
 
 struct RatioBudget {

@@ -8,6 +8,7 @@ packages=(
   libsdl2-dev libgl1-mesa-dri           # SDL 2 and a software OpenGL for its renderer
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev libpng-dev libgif-dev    # the lab tool
+  libexpat1-dev                         # networks from GraphML files
   libopenmpi-dev openmpi-bin            # sweeps over many processes
   iproute2                              # the two-host sweep test's network namespaces (ip netns)
   libavcodec-dev libavformat-dev libswscale-dev libavutil-dev  # the lab's H.264 video (libx264 comes with libavcodec)
@@ -16,6 +17,7 @@ packages=(
   python3                               # the docs check and the scripts that write the docs' tables
   python3-dev python3-venv python3-pip python3-setuptools pybind11-dev  # the Python module (make python)
   python3-numpy python3-pandas python3-tqdm python3-pytest python3-pil  # its arrays, tables, progress bars and tests
+  python3-networkx                      # networks written and measured by NetworkX, to hold the readers and metrics to
   python3-matplotlib python3-nbconvert python3-ipykernel                 # the example notebook, run by the tests
   emscripten chromium                   # the browser edition (make web) and its tests in headless Chromium
 )
