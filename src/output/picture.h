@@ -1,4 +1,4 @@
-// A world's picture without a window: a CCanvas whose buffer is owned here,
+// A world's picture without a window: a pixel buffer whose memory is owned here,
 // cleared to the background as the window's set-up does, each cell a square in
 // its palette colour on a fixed pitch. At the window's settings (pitch 12,
 // squares of 10) its pixels are the ones the window presents.
@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "app/palette.h"
+#include "picture/palette.h"
 #include "engine/world.h"
 
 static_assert(PALETTE_KINDS >= MAX_KINDS, "a colour for every kind a model can have");
@@ -39,5 +39,5 @@ private:
     int pitch_;
     int size_;  // side of a cell's square
     std::vector<CColor> buffer_;
-    CCanvas canvas_;  // no window, renderer or texture: only the buffer fields are set
+    CPixelBuffer canvas_;  // over buffer_
 };
