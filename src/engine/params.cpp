@@ -161,6 +161,7 @@ const char* NeighbourhoodName(ENeighbourhood n) {
         case ENeighbourhood::Moore: return "moore";
         case ENeighbourhood::VonNeumann: return "von-neumann";
         case ENeighbourhood::Line: return "line";
+        case ENeighbourhood::Hex: return "hex";
     }
     return "?";
 }

@@ -8,7 +8,7 @@
 
 // Line: the cells up to the radius to either side in the same row, on a grid
 // one cell tall (a ring with wrap).
-enum class ENeighbourhood { Moore, VonNeumann, Line };
+enum class ENeighbourhood { Moore, VonNeumann, Line, Hex };
 
 // How a step moves agents (README, "Rules").
 enum class ERule {

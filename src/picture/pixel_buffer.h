@@ -50,8 +50,6 @@ public:
     CColor GetPixel(int x, int y) const { return pixels[Index(x, y)]; }
     // Fills the half-open rectangle [x1, x2) x [y1, y2); nothing when empty.
     void FillRect(int x1, int y1, int x2, int y2, CColor colour);
-    // Fills the half-open span [x1, x2) of row y; nothing when empty.
-    void FillSpan(int x1, int x2, int y, CColor colour) { FillRect(x1, y, x2, y + 1, colour); }
     // Outlines the closed rectangle [x1, x2] x [y1, y2], corners taken as given:
     // the rows y1 and y2 when x1 <= x2, the columns x1 and x2 strictly between
     // them. Reversed corners thus draw only the sides (x reversed), only the

@@ -107,7 +107,7 @@ void CWebRun::SetThreshold(double threshold) {
 
 const SRgbaImage& CWebRun::PaintGrid(int width, int height) {
     const CWorld& world = session_.Timeline().World();
-    grid_ = FitGrid(width, height, world.Width(), world.Height());
+    grid_ = FitGrid(width, height, world.Width(), world.Height(), CellShapeOf(world.Params()));
     CPixelBuffer canvas = CanvasOver(gridPixels_, grid_.rect.w, grid_.rect.h, WINDOW_COLOUR);
     ::PaintGrid(canvas, grid_, world);
     ToRgba(gridPixels_, grid_.rect.w, grid_.rect.h, gridImage_);
@@ -140,7 +140,8 @@ std::string CWebRun::StatisticsLine() {
 
 std::vector<std::uint8_t> CWebRun::Png() {
     const CWorld& world = session_.Timeline().World();
-    CPicture picture(world.Width(), world.Height(), DefaultCellPitch(world.Width(), world.Height()));
+    CPicture picture(world.Width(), world.Height(), DefaultCellPitch(world.Width(), world.Height()),
+                     CellShapeOf(world.Params()));
     picture.Draw(world);
     SPngInfo info;
     info.srgb = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "picture/hex_geometry.h"
 #include "picture/palette.h"
 
 namespace {
@@ -54,6 +55,13 @@ void PaintGrid(CPixelBuffer& target, const SGridGeometry& grid, const CWorld& wo
     }
     const SRect& r = grid.rect;
     FillClipped(target, r.x, r.y, r.Right(), r.Bottom(), BACKGROUND);
+    if (grid.shape == ECellShape::Hexagon) {
+        const std::vector<SCell>& sites = world.Cells();
+        CHexGeometry(grid.pitch, grid.gutter)
+            .Draw(target, r.x, r.y, world.Width(), world.Height(),
+                  [&](int site) { return PALETTE.colours[sites[static_cast<std::size_t>(site)].kind]; });
+        return;
+    }
     const int size = grid.pitch - grid.gutter;
     const std::vector<SCell>& cells = world.Cells();
     const int cols = world.Width();
