@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "app/palette.h"
+#include "picture/palette.h"
 #include "gfx/canvas.h"
 #include "model/model.h"
 

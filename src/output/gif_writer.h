@@ -11,7 +11,7 @@
 
 #include <gif_lib.h>
 
-#include "gfx/canvas.h"
+#include "picture/pixel_buffer.h"
 
 class CGifWriter {
 public:

@@ -1,12 +1,15 @@
-// A world's picture without a window: a CCanvas whose buffer is owned here,
+// A world's picture without a window: a pixel buffer whose memory is owned here,
 // cleared to the background as the window's set-up does, each cell a square in
-// its palette colour on a fixed pitch. At the window's settings (pitch 12,
-// squares of 10) its pixels are the ones the window presents.
+// its palette colour on a fixed pitch, or, on the hexagonal lattice, a hexagon
+// (picture/hex_geometry.h). At the window's settings (pitch 12, squares of 10)
+// its pixels are the ones the window presents.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
-#include "app/palette.h"
+#include "picture/hex_geometry.h"
+#include "picture/palette.h"
 #include "engine/world.h"
 
 static_assert(PALETTE_KINDS >= MAX_KINDS, "a colour for every kind a model can have");
@@ -21,14 +24,25 @@ int DefaultCellPitch(int cols, int rows);
 // large, 1 on small ones, none at 1 or 2 pixels a cell.
 int GutterFor(int pitch);
 
+// How a space's sites are drawn.
+enum class ECellShape { Square, Hexagon };
+ECellShape CellShapeOf(const SWorldParams& params);
+
+// The picture's size in pixels for a cols x rows space on a pitch.
+int PictureWidth(int cols, int rows, int pitch, ECellShape shape);
+int PictureHeight(int cols, int rows, int pitch, ECellShape shape);
+
 class CPicture {
 public:
-    CPicture(int cols, int rows, int pitch);
+    CPicture(int cols, int rows, int pitch, ECellShape shape = ECellShape::Square);
     CPicture(const CPicture&) = delete;
     CPicture& operator=(const CPicture&) = delete;
 
-    // Redraws every cell of the world.
+    // Redraws every cell of the world, which has the picture's cols x rows.
     void Draw(const CWorld& world);
+    // The same from the sites' kinds alone (0 empty), cols x rows of them in
+    // site order.
+    void Draw(const std::vector<std::uint8_t>& kinds);
 
     int Width() const { return canvas_.width; }
     int Height() const { return canvas_.height; }
@@ -36,8 +50,15 @@ public:
     CColor Pixel(int x, int y) const { return canvas_.GetPixel(x, y); }
 
 private:
+    template <class KindOf>
+    void DrawSites(KindOf kindOf);
+
+    int cols_;
+    int rows_;
     int pitch_;
+    ECellShape shape_;
     int size_;  // side of a cell's square
+    CHexGeometry hex_;
     std::vector<CColor> buffer_;
-    CCanvas canvas_;  // no window, renderer or texture: only the buffer fields are set
+    CPixelBuffer canvas_;  // over buffer_
 };

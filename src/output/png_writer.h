@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "gfx/canvas.h"
+#include "picture/pixel_buffer.h"
 
 // (keyword, text) pairs for tEXt chunks; keywords of 1 to 79 Latin-1 characters.
 using PngTexts = std::vector<std::pair<std::string, std::string>>;

@@ -20,8 +20,8 @@
 #include <memory>
 #include <vector>
 
-#include "gfx/canvas.h"
-#include "app/palette.h"
+#include "picture/pixel_buffer.h"
+#include "picture/palette.h"
 
 struct AVCodecContext;
 struct AVFormatContext;

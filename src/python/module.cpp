@@ -279,7 +279,7 @@ public:
         if (pitch < 1 || static_cast<std::int64_t>(pitch) * std::max(cols, rows) > MAX_PICTURE_SIDE)
             throw py::value_error("--cell: " + std::to_string(pitch) + " pixels a cell make no picture of at most " +
                                   std::to_string(MAX_PICTURE_SIDE) + " pixels a side");
-        CPicture picture(cols, rows, pitch);
+        CPicture picture(cols, rows, pitch, CellShapeOf(world_.Params()));
         picture.Draw(world_);
         CMemoryFile png;
         WritePng(png.Stream(), picture.Pixels(), picture.Width(), picture.Height());

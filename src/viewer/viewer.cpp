@@ -103,12 +103,13 @@ public:
 private:
     int Cols() const { return options_.params.width; }
     int Rows() const { return options_.params.height; }
+    ECellShape Shape() const { return CellShapeOf(options_.params); }
 
     void Open() {
         int usableWidth = 0;
         int usableHeight = 0;
         UsableDisplaySize(usableWidth, usableHeight);
-        const auto [width, height] = InitialWindowSize(Cols(), Rows(), usableWidth, usableHeight);
+        const auto [width, height] = InitialWindowSize(Cols(), Rows(), usableWidth, usableHeight, Shape());
         title_ = session_.Title();
         canvas_.InitResizable(title_.c_str(), width, height);
         canvas_.SetMinimumSize(MIN_WINDOW_WIDTH, MIN_WINDOW_HEIGHT);
@@ -116,7 +117,7 @@ private:
         canvas_.OutputSize(canvas_.width, canvas_.height);
         canvas_.CreateBuffer();
         font_.Open(options_.font.c_str(), FONT_POINTS);
-        layout_ = ComputeLayout(canvas_.width, canvas_.height, Cols(), Rows());
+        layout_ = ComputeLayout(canvas_.width, canvas_.height, Cols(), Rows(), Shape());
     }
 
     // The steps owed by now, within this frame's share of time.
@@ -221,7 +222,7 @@ private:
         int height = 0;
         canvas_.OutputSize(width, height);
         if (width != canvas_.width || height != canvas_.height) canvas_.Resize(width, height);
-        layout_ = ComputeLayout(width, height, Cols(), Rows());
+        layout_ = ComputeLayout(width, height, Cols(), Rows(), Shape());
         PointAt();
         dirty_ = true;
     }

@@ -44,11 +44,11 @@ void ToRgba(std::vector<CColor>& pixels, int width, int height, SRgbaImage& imag
     image.size = pixels.size() * sizeof(CColor);
 }
 
-// A canvas over buf of width x height pixels, cleared to colour: only the
-// buffer fields are set, as a CPicture's are.
-CCanvas CanvasOver(std::vector<CColor>& buffer, int width, int height, CColor colour) {
+// A pixel buffer over buf of width x height pixels, cleared to colour, as a
+// CPicture's is.
+CPixelBuffer CanvasOver(std::vector<CColor>& buffer, int width, int height, CColor colour) {
     buffer.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), colour);
-    CCanvas canvas;
+    CPixelBuffer canvas;
     canvas.width = width;
     canvas.height = height;
     canvas.pixels = buffer.data();
@@ -107,8 +107,8 @@ void CWebRun::SetThreshold(double threshold) {
 
 const SRgbaImage& CWebRun::PaintGrid(int width, int height) {
     const CWorld& world = session_.Timeline().World();
-    grid_ = FitGrid(width, height, world.Width(), world.Height());
-    CCanvas canvas = CanvasOver(gridPixels_, grid_.rect.w, grid_.rect.h, WINDOW_COLOUR);
+    grid_ = FitGrid(width, height, world.Width(), world.Height(), CellShapeOf(world.Params()));
+    CPixelBuffer canvas = CanvasOver(gridPixels_, grid_.rect.w, grid_.rect.h, WINDOW_COLOUR);
     ::PaintGrid(canvas, grid_, world);
     ToRgba(gridPixels_, grid_.rect.w, grid_.rect.h, gridImage_);
     return gridImage_;
@@ -117,7 +117,7 @@ const SRgbaImage& CWebRun::PaintGrid(int width, int height) {
 const SRgbaImage& CWebRun::PaintChart(int width, int height) {
     const SStatistics& figures = session_.Figures();
     const CTimeline& timeline = session_.Timeline();
-    CCanvas canvas = CanvasOver(chartPixels_, width, height, WINDOW_COLOUR);
+    CPixelBuffer canvas = CanvasOver(chartPixels_, width, height, WINDOW_COLOUR);
     std::vector<std::int64_t> changes;
     for (const SThresholdChange& change : timeline.Changes()) changes.push_back(change.from);
     const SChartPoint latest{timeline.Step(), figures.LikenessPercent(), figures.UnhappyPercent()};
@@ -140,7 +140,8 @@ std::string CWebRun::StatisticsLine() {
 
 std::vector<std::uint8_t> CWebRun::Png() {
     const CWorld& world = session_.Timeline().World();
-    CPicture picture(world.Width(), world.Height(), DefaultCellPitch(world.Width(), world.Height()));
+    CPicture picture(world.Width(), world.Height(), DefaultCellPitch(world.Width(), world.Height()),
+                     CellShapeOf(world.Params()));
     picture.Draw(world);
     SPngInfo info;
     info.srgb = false;

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "gfx/canvas.h"
+#include "picture/pixel_buffer.h"
 #include "viewer/core/layout.h"
 #include "viewer/core/session.h"
 #include "web/web_options.h"

@@ -49,7 +49,15 @@ expect 1 'viewer/core may not include viewer' "a sub-folder reaching its parent"
 
 copy
 plant src/output/picture.h '#include "app/frame.h"'
-expect 1 'output may not include app' "a window-program header other than the palette"
+expect 1 'output may not include app' "a window-program header in a writer"
+
+copy
+plant src/picture/palette.h '#include "gfx/canvas.h"'
+expect 1 'palette.h:2: .*picture may not include gfx' "the picture layer reaching the window's canvas"
+
+copy
+plant src/picture/pixel_buffer.cpp '#include <SDL.h>'
+expect 1 'pixel_buffer.cpp:2: #include <SDL.h>: only the display layer names SDL' "SDL named in the picture layer"
 
 copy
 plant src/engine/params.cpp '#include "world.h"'

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "app/palette.h"
+#include "picture/palette.h"
 #include "output/gif_writer.h"
 #include "output/output_file.h"
 #include "output/video_writer.h"

@@ -10,7 +10,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include "app/palette.h"
+#include "picture/palette.h"
 
 namespace {
 

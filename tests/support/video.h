@@ -12,7 +12,7 @@ extern "C" {
 #include <libavutil/rational.h>
 }
 
-#include "gfx/canvas.h"
+#include "picture/pixel_buffer.h"
 
 using Picture = std::vector<CColor>;
 

@@ -124,3 +124,34 @@ TEST(LayoutTest, CellAtMapsEveryPixelOfACellToIt) {
 }
 
 }  // namespace
+
+TEST(LayoutTest, HexagonsTakeTheLargestPitchThatFitsAndThePointerFindsTheirSites) {
+    const struct {
+        int areaW, areaH, cols, rows;
+    } cases[] = {{600, 600, 40, 40}, {1000, 300, 40, 40}, {300, 1000, 40, 40}, {500, 60, 100, 7}, {41, 41, 40, 40}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.areaW) + " x " + std::to_string(c.areaH));
+        const SGridGeometry g = FitGrid(c.areaW, c.areaH, c.cols, c.rows, ECellShape::Hexagon);
+        ASSERT_EQ(g.cellsPerPixel, 1);
+        EXPECT_EQ(g.shape, ECellShape::Hexagon);
+        EXPECT_EQ(g.gutter, GutterFor(g.pitch));
+        EXPECT_EQ(g.rect.w, PictureWidth(c.cols, c.rows, g.pitch, ECellShape::Hexagon));
+        EXPECT_EQ(g.rect.h, PictureHeight(c.cols, c.rows, g.pitch, ECellShape::Hexagon));
+        EXPECT_LE(g.rect.w, c.areaW);
+        EXPECT_LE(g.rect.h, c.areaH);
+        const int larger = g.pitch + 1;
+        EXPECT_TRUE(PictureWidth(c.cols, c.rows, larger, ECellShape::Hexagon) > c.areaW ||
+                    PictureHeight(c.cols, c.rows, larger, ECellShape::Hexagon) > c.areaH);
+    }
+    // Too small for a pixel a site: blocks, as for squares.
+    EXPECT_EQ(FitGrid(30, 30, 40, 40, ECellShape::Hexagon).cellsPerPixel, 2);
+
+    SGridGeometry placed = FitGrid(600, 600, 40, 40, ECellShape::Hexagon);
+    placed.rect.x = 8;
+    placed.rect.y = 20;
+    const CHexGeometry hex(placed.pitch, placed.gutter);
+    for (int py = 0; py < 40; ++py)
+        for (int px = 0; px < 60; ++px)
+            EXPECT_EQ(CellAt(placed, 40, 40, px, py), hex.CellAt(40, 40, px - 8, py - 20)) << px << ", " << py;
+    EXPECT_EQ(CellAt(placed, 40, 40, 8 + placed.pitch / 2, 20 + placed.pitch / 2), std::make_pair(0, 0));
+}

@@ -45,6 +45,33 @@ TEST(PainterTest, APitchedGridIsTheLabsPictureAtItsPlace) {
     }
 }
 
+TEST(PainterTest, HexagonsAreTheLabsHexagonPictureAtItsPlaceCutToTheCanvas) {
+    // The hexagons are drawn from the grid's shape and the cells' kinds; a
+    // square world's cells serve as any lattice's. Placed inside the canvas,
+    // and hanging over its top-left corner as a large grid may.
+    const CWorld world = SeededWorld(40, 30);
+    for (const int pitch : {12, 5, 1}) {
+        CPicture expected(40, 30, pitch, ECellShape::Hexagon);
+        expected.Draw(world);
+        for (const SRect place : {SRect{5, 4, expected.Width(), expected.Height()},
+                                  SRect{-7, -3, expected.Width(), expected.Height()}}) {
+            SCOPED_TRACE("pitch " + std::to_string(pitch) + " at " + std::to_string(place.x));
+            SCanvasBuffer buffer(expected.Width() + 20, expected.Height() + 10, MARK);
+            SGridGeometry grid;
+            grid.pitch = pitch;
+            grid.gutter = GutterFor(pitch);
+            grid.shape = ECellShape::Hexagon;
+            grid.rect = place;
+            PaintGrid(buffer.canvas, grid, world);
+            for (int y = 0; y < buffer.canvas.height; ++y)
+                for (int x = 0; x < buffer.canvas.width; ++x) {
+                    const CColor want = place.Contains(x, y) ? expected.Pixel(x - place.x, y - place.y) : MARK;
+                    ASSERT_EQ(buffer.canvas.GetPixel(x, y).Word(), want.Word()) << x << ", " << y;
+                }
+        }
+    }
+}
+
 TEST(PainterTest, BlocksOfCellsShowTheirMeanColour) {
     // 5 x 3 cells at 2 cells a pixel: 3 x 2 pixels, the last column and row
     // covering fewer cells.

@@ -114,7 +114,8 @@ public:
 
 private:
     std::unique_ptr<CPicture> MakePicture() const {
-        return std::make_unique<CPicture>(options_.params.width, options_.params.height, pitch_);
+        return std::make_unique<CPicture>(options_.params.width, options_.params.height, pitch_,
+                                          CellShapeOf(options_.params));
     }
 
     // A writer's failure becomes its file's (COutputFile::Write): one line
@@ -303,7 +304,7 @@ int RunReplay(const SReplayOptions& options) {
     const std::string start = FormatUtcDate(options.seed) + " UTC (seed " + std::to_string(options.seed) + ")";
 
     if (png != nullptr) {
-        CPicture endPicture(params.width, params.height, pitch);
+        CPicture endPicture(params.width, params.height, pitch, CellShapeOf(params));
         const CPicture* picture = &endPicture;
         if (options.pngFrame > 0) {
             if (!observer.frameTaken)

@@ -20,7 +20,7 @@ void Centre(SGridGeometry& g, const SRect& area) {
     g.rect.y = std::max(g.rect.y, area.y);
 }
 
-SLayout Beside(int width, int height, int cols, int rows) {
+SLayout Beside(int width, int height, int cols, int rows, ECellShape shape) {
     SLayout l;
     l.panelBeside = true;
     l.gridArea = SRect{MARGIN, MARGIN, std::max(1, width - PANEL_WIDTH - 3 * MARGIN), std::max(1, height - 2 * MARGIN)};
@@ -28,12 +28,12 @@ SLayout Beside(int width, int height, int cols, int rows) {
     l.status = SRect{px, MARGIN, PANEL_WIDTH, STATUS_LINES * LINE_HEIGHT};
     l.chart = SRect{px, l.status.Bottom() + GAP, PANEL_WIDTH, CHART_PLOT_BESIDE + LINE_HEIGHT};
     l.notes = SRect{px, l.chart.Bottom() + GAP, PANEL_WIDTH, NOTE_LINES * LINE_HEIGHT};
-    l.grid = FitGrid(l.gridArea.w, l.gridArea.h, cols, rows);
+    l.grid = FitGrid(l.gridArea.w, l.gridArea.h, cols, rows, shape);
     Centre(l.grid, l.gridArea);
     return l;
 }
 
-SLayout Under(int width, int height, int cols, int rows) {
+SLayout Under(int width, int height, int cols, int rows, ECellShape shape) {
     SLayout l;
     l.panelBeside = false;
     l.gridArea =
@@ -43,20 +43,29 @@ SLayout Under(int width, int height, int cols, int rows) {
     l.notes = SRect{MARGIN, l.status.Bottom() + GAP, PANEL_WIDTH, NOTE_LINES * LINE_HEIGHT};
     const int cx = l.status.Right() + MARGIN;
     l.chart = SRect{cx, py, std::max(1, width - MARGIN - cx), PANEL_UNDER_HEIGHT};
-    l.grid = FitGrid(l.gridArea.w, l.gridArea.h, cols, rows);
+    l.grid = FitGrid(l.gridArea.w, l.gridArea.h, cols, rows, shape);
     Centre(l.grid, l.gridArea);
     return l;
 }
 
 }  // namespace
 
-SGridGeometry FitGrid(int areaWidth, int areaHeight, int cols, int rows) {
+SGridGeometry FitGrid(int areaWidth, int areaHeight, int cols, int rows, ECellShape shape) {
     SGridGeometry g;
-    const int pitch = std::min(areaWidth / cols, areaHeight / rows);
+    g.shape = shape;
+    int pitch = std::min(areaWidth / cols, areaHeight / rows);
+    if (shape == ECellShape::Hexagon) {
+        // Rows of hexagons are closer than their pitch: from the largest pitch
+        // the height alone allows, down to one that fits both ways.
+        pitch = std::min(areaWidth / cols, 2 * areaHeight / std::max(rows, 1) + 2);
+        while (pitch >= 1 && (PictureWidth(cols, rows, pitch, shape) > areaWidth ||
+                              PictureHeight(cols, rows, pitch, shape) > areaHeight))
+            --pitch;
+    }
     if (pitch >= 1) {
         g.pitch = pitch;
         g.gutter = GutterFor(pitch);
-        g.rect = SRect{0, 0, cols * pitch, rows * pitch};
+        g.rect = SRect{0, 0, PictureWidth(cols, rows, pitch, shape), PictureHeight(cols, rows, pitch, shape)};
     } else {
         g.cellsPerPixel = std::max(CeilDiv(cols, areaWidth), CeilDiv(rows, areaHeight));
         g.rect = SRect{0, 0, CeilDiv(cols, g.cellsPerPixel), CeilDiv(rows, g.cellsPerPixel)};
@@ -64,9 +73,9 @@ SGridGeometry FitGrid(int areaWidth, int areaHeight, int cols, int rows) {
     return g;
 }
 
-SLayout ComputeLayout(int width, int height, int cols, int rows) {
-    const SLayout beside = Beside(width, height, cols, rows);
-    const SLayout under = Under(width, height, cols, rows);
+SLayout ComputeLayout(int width, int height, int cols, int rows, ECellShape shape) {
+    const SLayout beside = Beside(width, height, cols, rows, shape);
+    const SLayout under = Under(width, height, cols, rows, shape);
     return Scale(under.grid) > Scale(beside.grid) ? under : beside;
 }
 
@@ -74,16 +83,18 @@ std::optional<std::pair<int, int>> CellAt(const SGridGeometry& grid, int cols, i
     if (!grid.rect.Contains(px, py)) return std::nullopt;
     const int dx = px - grid.rect.x;
     const int dy = py - grid.rect.y;
+    if (grid.shape == ECellShape::Hexagon && grid.cellsPerPixel == 1)
+        return CHexGeometry(grid.pitch, grid.gutter).CellAt(cols, rows, dx, dy);
     const int x = grid.cellsPerPixel > 1 ? dx * grid.cellsPerPixel : dx / grid.pitch;
     const int y = grid.cellsPerPixel > 1 ? dy * grid.cellsPerPixel : dy / grid.pitch;
     if (x >= cols || y >= rows) return std::nullopt;
     return std::make_pair(x, y);
 }
 
-std::pair<int, int> InitialWindowSize(int cols, int rows, int usableWidth, int usableHeight) {
+std::pair<int, int> InitialWindowSize(int cols, int rows, int usableWidth, int usableHeight, ECellShape shape) {
     const int pitch = DefaultCellPitch(cols, rows);
-    const int gridWidth = cols * pitch;
-    const int gridHeight = rows * pitch;
+    const int gridWidth = PictureWidth(cols, rows, pitch, shape);
+    const int gridHeight = PictureHeight(cols, rows, pitch, shape);
     int width = 0;
     int height = 0;
     if (cols >= 2 * rows) {

@@ -9,6 +9,8 @@
 #include <optional>
 #include <utility>
 
+#include "output/picture.h"
+
 constexpr int MARGIN = 8;
 constexpr int GAP = 10;
 constexpr int LINE_HEIGHT = 18;
@@ -37,12 +39,15 @@ struct SRect {
 };
 
 // How the grid is drawn: either pitch pixels a cell (squares of pitch - gutter
-// pixels), or, with cellsPerPixel > 1, one pixel for each block of
-// cellsPerPixel x cellsPerPixel cells.
+// pixels, or hexagons as the lab's pictures draw them), or, with
+// cellsPerPixel > 1, one pixel for each block of cellsPerPixel x cellsPerPixel
+// cells, hexagonal lattices too (at less than a pixel a site the odd rows'
+// half shift is lost).
 struct SGridGeometry {
     int pitch = 1;
     int gutter = 0;
     int cellsPerPixel = 1;
+    ECellShape shape = ECellShape::Square;
     SRect rect;  // the grid's pixels, gutters included, centred in its area
 };
 
@@ -56,10 +61,10 @@ struct SLayout {
 };
 
 // The layout of a cols x rows grid in a window of width x height pixels.
-SLayout ComputeLayout(int width, int height, int cols, int rows);
+SLayout ComputeLayout(int width, int height, int cols, int rows, ECellShape shape = ECellShape::Square);
 
 // The grid's geometry in an area of that size, placed at its top-left corner.
-SGridGeometry FitGrid(int areaWidth, int areaHeight, int cols, int rows);
+SGridGeometry FitGrid(int areaWidth, int areaHeight, int cols, int rows, ECellShape shape = ECellShape::Square);
 
 // The cell under window pixel (px, py), if any.
 std::optional<std::pair<int, int>> CellAt(const SGridGeometry& grid, int cols, int rows, int px, int py);
@@ -67,4 +72,5 @@ std::optional<std::pair<int, int>> CellAt(const SGridGeometry& grid, int cols, i
 // The window to open: the grid at the lab's picture pitch (DefaultCellPitch)
 // with the panel beside it (under it for grids at least twice as wide as
 // tall), shrunk to fit a display area of usableWidth x usableHeight.
-std::pair<int, int> InitialWindowSize(int cols, int rows, int usableWidth, int usableHeight);
+std::pair<int, int> InitialWindowSize(int cols, int rows, int usableWidth, int usableHeight,
+                                      ECellShape shape = ECellShape::Square);

@@ -3,16 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/palette.h"
+#include "picture/hex_geometry.h"
+#include "picture/palette.h"
 
 namespace {
 
 // FillRect, cut to the canvas.
-void FillClipped(CCanvas& target, int x1, int y1, int x2, int y2, CColor colour) {
+void FillClipped(CPixelBuffer& target, int x1, int y1, int x2, int y2, CColor colour) {
     target.FillRect(std::max(x1, 0), std::max(y1, 0), std::min(x2, target.width), std::min(y2, target.height), colour);
 }
 
-void PaintBlocks(CCanvas& target, const SGridGeometry& grid, const CWorld& world) {
+void PaintBlocks(CPixelBuffer& target, const SGridGeometry& grid, const CWorld& world) {
     const int k = grid.cellsPerPixel;
     const int cols = world.Width();
     const int rows = world.Height();
@@ -47,13 +48,20 @@ void PaintBlocks(CCanvas& target, const SGridGeometry& grid, const CWorld& world
 
 }  // namespace
 
-void PaintGrid(CCanvas& target, const SGridGeometry& grid, const CWorld& world) {
+void PaintGrid(CPixelBuffer& target, const SGridGeometry& grid, const CWorld& world) {
     if (grid.cellsPerPixel > 1) {
         PaintBlocks(target, grid, world);
         return;
     }
     const SRect& r = grid.rect;
     FillClipped(target, r.x, r.y, r.Right(), r.Bottom(), BACKGROUND);
+    if (grid.shape == ECellShape::Hexagon) {
+        const std::vector<SCell>& sites = world.Cells();
+        CHexGeometry(grid.pitch, grid.gutter)
+            .Draw(target, r.x, r.y, world.Width(), world.Height(),
+                  [&](int site) { return PALETTE.colours[sites[static_cast<std::size_t>(site)].kind]; });
+        return;
+    }
     const int size = grid.pitch - grid.gutter;
     const std::vector<SCell>& cells = world.Cells();
     const int cols = world.Width();
@@ -67,7 +75,7 @@ void PaintGrid(CCanvas& target, const SGridGeometry& grid, const CWorld& world) 
     }
 }
 
-void PaintChart(CCanvas& target, const SRect& plot, const CChartSeries& series, const SChartPoint& now,
+void PaintChart(CPixelBuffer& target, const SRect& plot, const CChartSeries& series, const SChartPoint& now,
                 const std::vector<std::int64_t>& changeSteps) {
     if (plot.w < 2 || plot.h < 2) return;
     FillClipped(target, plot.x, plot.y, plot.Right(), plot.Bottom(), PLOT_COLOUR);

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "gfx/canvas.h"
+#include "picture/pixel_buffer.h"
 #include "viewer/core/chart_series.h"
 #include "viewer/core/layout.h"
 #include "engine/world.h"
@@ -24,10 +24,10 @@ constexpr CColor CHANGE_COLOUR{170, 120, 220, 255};
 // its palette colour, as the lab's pictures draw it; with several cells a
 // pixel, each pixel the mean colour of its block. Whatever lies outside the
 // canvas is left out.
-void PaintGrid(CCanvas& target, const SGridGeometry& grid, const CWorld& world);
+void PaintGrid(CPixelBuffer& target, const SGridGeometry& grid, const CWorld& world);
 
 // The chart in plot: likeness and unhappy share from 0 to 100 % against the
 // steps 0 to upTo, from the series' points up to upTo and the point `now`,
 // with a vertical mark at the first step of each threshold change.
-void PaintChart(CCanvas& target, const SRect& plot, const CChartSeries& series, const SChartPoint& now,
+void PaintChart(CPixelBuffer& target, const SRect& plot, const CChartSeries& series, const SChartPoint& now,
                 const std::vector<std::int64_t>& changeSteps);

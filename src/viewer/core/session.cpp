@@ -249,7 +249,8 @@ std::string CSession::Summary() const { return std::string("view: ") + StateName
 
 SSaved CSession::Save(const std::string& folder) {
     const CWorld& world = timeline_.World();
-    CPicture picture(world.Width(), world.Height(), DefaultCellPitch(world.Width(), world.Height()));
+    CPicture picture(world.Width(), world.Height(), DefaultCellPitch(world.Width(), world.Height()),
+                     CellShapeOf(world.Params()));
     picture.Draw(world);
     const std::string name =
         "halvarine-" + std::to_string(timeline_.Seed()) + "-" + std::to_string(timeline_.Step()) + ".png";

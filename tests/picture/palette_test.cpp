@@ -11,7 +11,7 @@
 #include <cmath>
 #include <string>
 
-#include "app/palette.h"
+#include "picture/palette.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-// CCanvas's drawing into its pixel buffer: plain stores, no SDL, so that code
-// built without SDL (the browser edition) draws the same pixels.
-#include "gfx/canvas.h"
+// The drawing into a pixel buffer: plain stores, so that the window, the lab,
+// the browser and Python draw the same pixels.
+#include "picture/pixel_buffer.h"
 
 #include <cstring>
 
@@ -11,12 +11,12 @@ int Abs(int value) { return value < 0 ? -value : value; }
 
 }  // namespace
 
-void CCanvas::Fill(CColor colour) {
+void CPixelBuffer::Fill(CColor colour) {
     const int count = width * height;
     for (int i = 0; i < count; ++i) pixels[i] = colour;
 }
 
-void CCanvas::FillRect(int x1, int y1, int x2, int y2, CColor colour) {
+void CPixelBuffer::FillRect(int x1, int y1, int x2, int y2, CColor colour) {
     // Stored as whole 32-bit words, which the compiler vectorises; assigning the
     // CColor struct itself stays one scalar store per pixel.
     std::uint32_t word;
@@ -27,11 +27,11 @@ void CCanvas::FillRect(int x1, int y1, int x2, int y2, CColor colour) {
     }
 }
 
-bool CCanvas::Holds(int x, int y) const {
+bool CPixelBuffer::Holds(int x, int y) const {
     return pixels != nullptr && x >= 0 && x < width && y >= 0 && y < height;
 }
 
-void CCanvas::DrawRect(int x1, int y1, int x2, int y2, CColor colour) {
+void CPixelBuffer::DrawRect(int x1, int y1, int x2, int y2, CColor colour) {
     if (!Holds(x1, y1) || !Holds(x2, y2)) return;
     // The rows, corners included; none when x1 > x2.
     CColor* top = pixels + Index(x1, y1);
@@ -49,7 +49,7 @@ void CCanvas::DrawRect(int x1, int y1, int x2, int y2, CColor colour) {
     }
 }
 
-void CCanvas::DrawLine(int x1, int y1, int x2, int y2, CColor colour) {
+void CPixelBuffer::DrawLine(int x1, int y1, int x2, int y2, CColor colour) {
     if (!Holds(x1, y1) || !Holds(x2, y2)) return;
     const int dx = x2 - x1;
     const int dy = y2 - y1;

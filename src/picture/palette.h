@@ -1,10 +1,10 @@
 // The colours and the cell geometry of every picture Halvarine makes: the
-// window's frame, the lab's PNG, GIF and video pictures, and the viewer's grid.
-// Constants only, so that a headless program can draw the window's picture
-// without linking the window.
+// window's frame, the lab's PNG, GIF and video pictures, the viewer's grid, the
+// browser's and Python's. Constants only, so that a headless program draws the
+// window's picture without linking the window.
 #pragma once
 
-#include "gfx/canvas.h"
+#include "picture/pixel_buffer.h"
 
 constexpr int CELL_PITCH = 12;  // left edge of one cell's square to the next
 constexpr int CELL_SIZE = 10;   // side of a square; the other 2 pixels are gutter
