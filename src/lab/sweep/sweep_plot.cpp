@@ -98,7 +98,7 @@ void Curves(FILE* out, const SSweepPlan& plan, const std::vector<SPointSummary>&
         const double yStep = NiceStep(area.y1 - area.y0, 5);
         area.y1 = std::ceil(area.y1 / yStep) * yStep;
 
-        std::fprintf(out, "<g class=\"panel\" data-metric=\"%s\">\n", METRIC_NAMES[panel.metric]);
+        std::fprintf(out, "<g class=\"panel\" data-metric=\"%s\">\n", SummaryMetric(panel.metric).name);
         const std::vector<double> ys = Steps(area.y0, area.y1, yStep);
         SvgGridLinesY(out, area, ys);
         SvgTicksY(out, area, NumberTicks(ys));
@@ -173,7 +173,7 @@ void Heatmaps(FILE* out, const SSweepPlan& plan, const std::vector<SPointSummary
         const bool logarithmic = metric == 0 && lo >= 1;
         const auto scaled = [&](double v) { return logarithmic ? std::log10(v) : v; };
         const double span = scaled(hi) > scaled(lo) ? scaled(hi) - scaled(lo) : 1;
-        std::fprintf(out, "<g class=\"heatmap\" data-metric=\"%s\">\n", METRIC_NAMES[metric]);
+        std::fprintf(out, "<g class=\"heatmap\" data-metric=\"%s\">\n", SummaryMetric(metric).name);
         std::fprintf(out, "<text x=\"%g\" y=\"%g\" text-anchor=\"middle\" font-size=\"13\">mean %s%s</text>\n",
                      left + mapW / 2, top - 10, maps[m].label, logarithmic ? " (log scale)" : "");
         for (std::size_t r = 0; r < rows.labels.size(); ++r)
