@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 
 #include "run/number_text.h"
 #include "run/start_time.h"
@@ -17,8 +18,9 @@ constexpr std::int64_t SFigures::*NO_WHOLE = nullptr;
 constexpr double SFigures::*NO_REAL = nullptr;
 
 // Statistics rows keep the six decimals the statistics line prints; metric
-// rows are written to read back as the same double.
-const std::vector<SColumn> TABLE = {
+// rows are written to read back as the same double. Constant, so that tables
+// made from it at start-up (the sweep plot's panels) never find it unmade.
+constexpr SColumn TABLE[] = {
     {"frame", G::Statistics, F::Whole, &SFigures::frame, NO_REAL, 0,
      "the recorded frame: 1 is the world as seeded", nullptr, 1.0},
     {"second", G::Statistics, F::Whole, &SFigures::second, NO_REAL, 0,
@@ -64,6 +66,8 @@ const std::vector<SColumn> TABLE = {
      "multigroup dissimilarity index over blocks of 10 x 10 cells", ", dissimilarity %.4f", 1.0},
 };
 
+static_assert(std::size(TABLE) == static_cast<std::size_t>(EColumn::Dissimilarity) + 1, "a row per EColumn");
+
 bool Whole(const std::string& text, std::int64_t& value) {
     if (text.empty() || text.find_first_not_of("-0123456789") != std::string::npos) return false;
     errno = 0;
@@ -98,13 +102,16 @@ SFigures FiguresOf(const SRunResult& run) {
     return f;
 }
 
-const std::vector<SColumn>& ReportColumns() { return TABLE; }
+const std::vector<SColumn>& ReportColumns() {
+    static const std::vector<SColumn> table(std::begin(TABLE), std::end(TABLE));
+    return table;
+}
 
-const SColumn& Column(EColumn column) { return TABLE[static_cast<std::size_t>(column)]; }
+const SColumn& Column(EColumn column) { return ReportColumns()[static_cast<std::size_t>(column)]; }
 
 std::vector<EColumn> MetricColumns() {
     std::vector<EColumn> metrics;
-    for (std::size_t i = 0; i < TABLE.size(); ++i)
+    for (std::size_t i = 0; i < std::size(TABLE); ++i)
         if (TABLE[i].group == G::Metric) metrics.push_back(static_cast<EColumn>(i));
     return metrics;
 }

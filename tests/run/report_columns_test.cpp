@@ -62,10 +62,8 @@ TEST(ReportColumnsTest, LayoutsKeepTheirColumns) {
 // their group, and every metric has its part of the metrics line.
 TEST(ReportColumnsTest, EveryRowIsWhole) {
     std::set<std::string> names[2];
-    for (std::size_t i = 0; i < ReportColumns().size(); ++i) {
-        const SColumn& c = ReportColumns()[i];
+    for (const SColumn& c : ReportColumns()) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(&Column(static_cast<EColumn>(i)), &c);
         const bool whole = c.format == EColumnFormat::Whole || c.format == EColumnFormat::UtcDate;
         EXPECT_EQ(c.whole != nullptr, whole);
         EXPECT_EQ(c.real != nullptr, !whole);

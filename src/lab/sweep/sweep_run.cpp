@@ -180,11 +180,11 @@ bool ParseSweepRow(const std::string& text, SSweepRow& r, std::string* problem) 
     const double none = std::nan("");
     figures.meanRunLength = figures.meanRunLengthSkippingEmpty = figures.dissimilarity = none;
     std::vector<std::pair<std::size_t, EColumn>> cells;
-    std::size_t field = 16;
-    for (const EColumn c : SweepFigureColumns()) cells.emplace_back(field++, c);
-    field = 26;  // after noise
+    std::size_t next = 16;
+    for (const EColumn c : SweepFigureColumns()) cells.emplace_back(next++, c);
+    next = 26;  // after noise
     if (f.size() == 34)
-        for (const EColumn c : SweepLaterFigureColumns()) cells.emplace_back(field++, c);
+        for (const EColumn c : SweepLaterFigureColumns()) cells.emplace_back(next++, c);
     for (const auto& [field, c] : cells) {
         const SColumn& column = Column(c);
         if (!ReadCell(column, f[field], figures))

@@ -1,5 +1,6 @@
 #include "lab/sweep/sweep_summary.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -9,6 +10,11 @@
 const SColumn& SummaryMetric(int metric) {
     static const std::vector<EColumn> metrics = MetricColumns();
     return Column(metrics[static_cast<std::size_t>(metric)]);
+}
+
+int SummaryMetricOf(EColumn column) {
+    const std::vector<EColumn> metrics = MetricColumns();
+    return static_cast<int>(std::find(metrics.begin(), metrics.end(), column) - metrics.begin());
 }
 
 int MetricCount() { return static_cast<int>(MetricColumns().size()); }

@@ -16,6 +16,8 @@ int MetricCount();
 constexpr int METRICS_BEFORE_NOISE = 8;
 // Metric m of the summary (0 = steps) and its value in a run's figures.
 const SColumn& SummaryMetric(int metric);
+// The summary's number of a metric column.
+int SummaryMetricOf(EColumn column);
 double MetricValue(const SRunFigures& figures, int metric);
 
 struct SMetricStats {
