@@ -2,7 +2,8 @@
 // in. Every report is made from it: the CSV of the replay and of the ensemble,
 // the sweep's row and summary, the Python module's metrics and tables, and the
 // replay's line of metrics on standard error. A new metric is a field of
-// SMetrics and a row of the table (docs/architecture.md, "Report columns").
+// SMetrics, its name in EColumn and its row in the table (docs/architecture.md,
+// "Report columns").
 //
 // A figure that does not apply to a world's space holds NaN. Its column is
 // still there, so that one header serves every space (a sweep may mix them):
