@@ -18,11 +18,13 @@ from ._halvarine import default_jobs as _default_jobs
 from ._halvarine import ensemble as _ensemble
 from ._halvarine import from_state as _from_state
 from ._halvarine import max_kinds as _MAX_KINDS
+from ._halvarine import report_columns as _report_columns
+from ._halvarine import report_layout as _report_layout
 from ._halvarine import second_at as _second_at
 from ._halvarine import sweep as _sweep
 from ._halvarine import sweep_runs as _sweep_runs
 
-__all__ = ["World", "Replay", "replay", "ensemble", "sweep", "range", "__version__"]
+__all__ = ["World", "Replay", "replay", "ensemble", "sweep", "range", "columns", "__version__"]
 
 # replay's cap on frames when none is given.
 DEFAULT_MAX_STEPS = 100000
@@ -107,16 +109,35 @@ def _option_texts(**options):
     return {name: _WRITERS[name](name, value) for name, value in options.items() if value is not None}
 
 
-def _read_table(text):
-    """The lab's CSV text as a DataFrame, every float the double its text reads as.
+def columns(report, metrics=False):
+    """The columns of a report, in order, as the lab's table of report columns makes them.
+
+    report: "replay" (World.run and replay's table), "ensemble", "sweep" (a row of its CSV) or "metrics"
+    (World.metrics()); metrics: with the metric columns of replay and ensemble.
+    """
+    if not isinstance(metrics, bool):
+        raise TypeError(f"metrics: expected True or False, not {type(metrics).__name__}")
+    return _report_layout(str(report), metrics)
+
+
+# pandas' type of a column by how the lab writes it: whole figures stay whole
+# and dates text even in a table without rows.
+_DTYPES = {"whole": "int64", "shortest": "float64", "six_decimals": "float64", "utc_date": "object"}
+_COLUMN_DTYPES = {name: _DTYPES[form] for name, _, form, _ in _report_columns()}
+
+
+def _read_table(text, report, metrics=False):
+    """The lab's CSV text of a report as a DataFrame, every float the double its text reads as.
 
     pandas' default float reader is fast but not correctly rounded: a figure
     written with 17 digits can come back one unit in the last place off. The
-    round-trip reader is Python's own, correctly rounded.
+    round-trip reader is Python's own, correctly rounded. The figures' columns
+    take their types from the table of report columns.
     """
     import pandas as pd
 
-    return pd.read_csv(io.StringIO(text), float_precision="round_trip")
+    dtypes = {name: _COLUMN_DTYPES[name] for name in columns(report, metrics) if name in _COLUMN_DTYPES}
+    return pd.read_csv(io.StringIO(text), float_precision="round_trip", dtype=dtypes)
 
 
 class World:
@@ -260,7 +281,7 @@ class World:
         if not isinstance(metrics, bool):
             raise TypeError(f"metrics: expected True or False, not {type(metrics).__name__}")
         csv, lines, converged, frames = self._core.run(int(max_steps), int(every), metrics)
-        return _read_table(csv), csv, lines.splitlines(), converged, frames
+        return _read_table(csv, "replay", metrics), csv, lines.splitlines(), converged, frames
 
     # Copies: exact, the copy's future is the original's.
     def copy(self):
@@ -338,7 +359,7 @@ def ensemble(start, count, jobs=None, *, max_steps=DEFAULT_MAX_STEPS, metrics=Fa
                                               wrap, update)
     finally:
         close()
-    table = _read_table(csv)
+    table = _read_table(csv, "ensemble", metrics)
     table.attrs["interrupted"] = interrupted
     table.attrs["seconds"] = seconds
     if interrupted:
@@ -411,7 +432,7 @@ def sweep(*, runs=1, seed=1, max_steps=DEFAULT_MAX_STEPS, jobs=None, progress=Tr
         csv, interrupted, seconds = _sweep(texts, wrap, int(runs), seed, int(max_steps), int(jobs), yes, update)
     finally:
         close()
-    table = _read_table(csv)
+    table = _read_table(csv, "sweep")
     table.attrs["interrupted"] = interrupted
     table.attrs["seconds"] = seconds
     if interrupted:

@@ -3,37 +3,19 @@
 #include <cinttypes>
 
 #include "run/number_text.h"
+#include "run/report_columns.h"
 #include "run/start_time.h"
 
-const char* const METRIC_COLUMNS =
-    ",steps,moves,interface_density,clusters,mean_cluster_size,largest_cluster_share";
-
-void WriteMetricFields(FILE* out, const SMetrics& m) {
-    std::fprintf(out, ",%" PRId64 ",%" PRId64 ",%s,%" PRId64 ",%s,%s", m.steps, m.moves,
-                 ShortestNumber(m.interfaceDensity).c_str(), m.clusters, ShortestNumber(m.meanClusterSize).c_str(),
-                 ShortestNumber(m.largestClusterShare).c_str());
-}
-
 void WriteRunCsv(FILE* out, const CRunRecord& record) {
-    std::fprintf(out, "frame,likeness_percent,unhappy_percent,moved%s\n", record.Metrics() ? METRIC_COLUMNS : "");
-    for (const SFrameRecord& row : record.frames) {
-        std::fprintf(out, "%" PRId64 ",%f,%f,%d", row.frame, row.pass.LikenessPercent(), row.pass.UnhappyPercent(),
-                     row.moved);
-        if (record.Metrics()) WriteMetricFields(out, row.metrics);
-        std::fputc('\n', out);
-    }
+    const std::vector<EColumn> layout = ReplayColumns(record.Metrics());
+    std::fprintf(out, "%s\n", ColumnNames(layout).c_str());
+    for (const SFrameRecord& row : record.frames) std::fprintf(out, "%s\n", RowText(layout, FiguresOf(row)).c_str());
 }
 
 void WriteEnsembleCsv(FILE* out, const std::vector<SRunResult>& results, bool metrics) {
-    // frozen comes last, after any metric columns, so that every older column keeps its place.
-    std::fprintf(out, "second,start_utc,converged,frames,likeness_percent,unhappy_percent%s,frozen\n",
-                 metrics ? METRIC_COLUMNS : "");
-    for (const SRunResult& row : results) {
-        std::fprintf(out, "%" PRIu32 ",%s,%d,%d,%f,%f", row.seed, FormatUtcDate(row.seed).c_str(),
-                     row.converged ? 1 : 0, row.frames, row.LikenessPercent(), row.UnhappyPercent());
-        if (metrics) WriteMetricFields(out, row.metrics);
-        std::fprintf(out, ",%d\n", row.frozen != 0 ? 1 : 0);
-    }
+    const std::vector<EColumn> layout = EnsembleColumns(metrics);
+    std::fprintf(out, "%s\n", ColumnNames(layout).c_str());
+    for (const SRunResult& row : results) std::fprintf(out, "%s\n", RowText(layout, FiguresOf(row)).c_str());
 }
 
 void WriteAgentThresholdsCsv(FILE* out, const CWorld& world) {

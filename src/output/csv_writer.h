@@ -1,7 +1,9 @@
-// The replay's and the ensemble's tables as CSV with a header row. Percentages
-// carry the six decimals of the statistics line, so a row holds exactly the
-// line's numbers; metric columns, when asked for, carry the fewest digits that
-// read back as the same double (ShortestNumber), as the sweep's rows do.
+// The replay's and the ensemble's tables as CSV with a header row, their
+// columns and cells as the table of report columns makes them
+// (run/report_columns.h). Percentages carry the six decimals of the statistics
+// line, so a row holds exactly the line's numbers; metric columns, when asked
+// for, carry the fewest digits that read back as the same double
+// (ShortestNumber), as the sweep's rows do.
 #pragma once
 
 #include <cstdio>
@@ -27,6 +29,3 @@ void WriteEnsembleCsv(FILE* out, const std::vector<SRunResult>& results, bool me
 // world just seeded, so the rows are the thresholds drawn at seeding.
 void WriteAgentThresholdsCsv(FILE* out, const CWorld& world);
 
-// The metric columns' names and one row's values, each after a comma.
-extern const char* const METRIC_COLUMNS;
-void WriteMetricFields(FILE* out, const SMetrics& metrics);

@@ -36,6 +36,8 @@
 #include "run/interrupt.h"
 #include "run/lab_error.h"
 #include "run/model_options.h"
+#include "run/number_text.h"
+#include "run/report_columns.h"
 #include "run/run.h"
 #include "run/run_record.h"
 #include "run/start_time.h"
@@ -351,22 +353,60 @@ py::array_t<double> OwnThresholds(const CPyWorld& w) {
     return EveryCell<double>(w, [](const CWorld& world, int x, int y) { return world.ThresholdAt(x, y); });
 }
 
+// Named and ordered as the table of report columns' metrics; a figure that
+// does not apply to the world's space is None.
 py::dict Metrics(const CPyWorld& w) {
     w.Idle();
-    const SMetrics m = ComputeMetrics(w.World());
+    SFigures figures;
+    static_cast<SMetrics&>(figures) = ComputeMetrics(w.World());
     py::dict d;
-    d["steps"] = m.steps;
-    d["moves"] = m.moves;
-    d["likeness_percent"] = m.likenessPercent;
-    d["unhappy_percent"] = m.unhappyPercent;
-    d["interface_density"] = m.interfaceDensity;
-    d["clusters"] = m.clusters;
-    d["mean_cluster_size"] = m.meanClusterSize;
-    d["largest_cluster_share"] = m.largestClusterShare;
-    d["mean_run_length"] = m.meanRunLength;
-    d["mean_run_length_skipping_empty"] = m.meanRunLengthSkippingEmpty;
-    d["dissimilarity"] = m.dissimilarity;
+    for (const EColumn c : MetricColumns()) {
+        const SColumn& column = Column(c);
+        if (column.format == EColumnFormat::Whole)
+            d[column.name] = figures.*column.whole;
+        else if (Applies(column, figures))
+            d[column.name] = figures.*column.real;
+        else
+            d[column.name] = py::none();
+    }
     return d;
+}
+
+const char* FormatName(EColumnFormat format) {
+    switch (format) {
+        case EColumnFormat::Whole: return "whole";
+        case EColumnFormat::Shortest: return "shortest";
+        case EColumnFormat::SixDecimals: return "six_decimals";
+        case EColumnFormat::UtcDate: return "utc_date";
+    }
+    return "";
+}
+
+// The table of report columns: (name, group, format, description) a row, in
+// the table's order.
+py::list ReportColumnTable() {
+    py::list rows;
+    for (const SColumn& c : ReportColumns())
+        rows.append(py::make_tuple(c.name, c.group == EColumnGroup::Metric ? "metric" : "statistics",
+                                   FormatName(c.format), c.description));
+    return rows;
+}
+
+// The columns of one report, in order: "replay" and "ensemble" (with or
+// without metrics), "sweep" (a row of its CSV) or "metrics" (World.metrics).
+std::vector<std::string> ReportLayout(const std::string& report, bool metrics) {
+    std::vector<EColumn> layout;
+    if (report == "replay")
+        layout = ReplayColumns(metrics);
+    else if (report == "ensemble")
+        layout = EnsembleColumns(metrics);
+    else if (report == "metrics")
+        layout = MetricColumns();
+    else if (report == "sweep")
+        return SplitText(SWEEP_CSV_HEADER, ',');
+    else
+        throw py::value_error("report: replay, ensemble, sweep or metrics, not " + report);
+    return SplitText(ColumnNames(layout), ',');
 }
 
 py::tuple State(const CPyWorld& w) {
@@ -576,6 +616,8 @@ PYBIND11_MODULE(_halvarine, m) {
             return SweepPlan(texts, wrap, runs, seed, maxSteps, yes).RunCount();
         },
         py::arg("options"), py::arg("wrap"), py::arg("runs"), py::arg("seed"), py::arg("max_steps"), py::arg("yes"));
+    m.def("report_columns", &ReportColumnTable);
+    m.def("report_layout", &ReportLayout, py::arg("report"), py::arg("metrics"));
     m.attr("default_jobs") = DefaultWorkerThreads();
     m.attr("max_kinds") = MAX_KINDS;
     m.def("second_at", &SecondAt, py::arg("date"));

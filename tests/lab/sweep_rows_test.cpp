@@ -41,6 +41,26 @@ SSweepPlan SweepPlan() {
     return MakePlan(text);
 }
 
+// A run's figures in the order of a sweep's row.
+SRunFigures Figures(std::int64_t steps, std::int64_t moves, std::int64_t converged, double likeness, double unhappy,
+                    double interfaceDensity, std::int64_t clusters, double meanClusterSize, double largestShare,
+                    double meanRunLength, double skippingEmpty, double dissimilarity) {
+    SRunFigures f;
+    f.steps = steps;
+    f.moves = moves;
+    f.converged = converged;
+    f.likenessPercent = likeness;
+    f.unhappyPercent = unhappy;
+    f.interfaceDensity = interfaceDensity;
+    f.clusters = clusters;
+    f.meanClusterSize = meanClusterSize;
+    f.largestClusterShare = largestShare;
+    f.meanRunLength = meanRunLength;
+    f.meanRunLengthSkippingEmpty = skippingEmpty;
+    f.dissimilarity = dissimilarity;
+    return f;
+}
+
 std::vector<std::string> With(std::vector<std::string> args, const std::vector<std::string>& more) {
     args.insert(args.end(), more.begin(), more.end());
     return args;
@@ -116,7 +136,7 @@ TEST(SweepRowReadTest, EveryModelsRowReadsBackToItsOwnText) {
     counts.model.kinds = "2,3";
     counts.model.rule = "swap,nearest";
     const SSweepPlan other = MakePlan(counts);
-    const SRunFigures figures{12, 7, 0, 61.25, 3.5, 0.1 + 0.2, 4, 2.5, 1.0 / 3, 2.25, 3.0, 0.4};
+    const SRunFigures figures = Figures(12, 7, 0, 61.25, 3.5, 0.1 + 0.2, 4, 2.5, 1.0 / 3, 2.25, 3.0, 0.4);
     for (const SSweepPlan* p : {&plan, &other})
         for (std::int64_t run = 0; run < p->RunCount(); ++run) {
             const std::string written = FormatSweepRow(SSweepRow{run, p->PointOf(run), p->ReplicateOf(run),
@@ -139,7 +159,7 @@ TEST(SweepRowReadTest, ColumnsThatDisagreeAreRefusedByName) {
     text.model.share = "0.4";
     const SSweepPlan plan = MakePlan(text);
     const std::string row = FormatSweepRow(SSweepRow{0, 0, 0, 1, plan.maxSteps, plan.points[0],
-                                                     SRunFigures{12, 7, 1, 61.25, 0, 0.5, 4, 2.5, 0.25, 2, 3, 0.4}});
+                                                     Figures(12, 7, 1, 61.25, 0, 0.5, 4, 2.5, 0.25, 2, 3, 0.4)});
     SSweepRow unedited;
     ASSERT_TRUE(ParseSweepRow(row, unedited));
     struct SCase {

@@ -7,9 +7,11 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -21,6 +23,8 @@
 #include "lab/sweep/sweep_plan.h"
 #include "lab/sweep/sweep_run.h"
 #include "lab/sweep/sweep_summary.h"
+#include "run/number_text.h"
+#include "run/report_columns.h"
 
 namespace {
 
@@ -512,6 +516,88 @@ TEST(SweepPlanTest, StudentQuantilesAndIntervals) {
     EXPECT_DOUBLE_EQ(st.sd, std::sqrt(20.0 / 3));
     EXPECT_DOUBLE_EQ(st.high - st.mean, 3.182 * std::sqrt(20.0 / 3) / 2);
     EXPECT_DOUBLE_EQ(st.mean - st.low, st.high - st.mean);
+}
+
+// The sweep's row, its older rows and its summary hold the figures the table
+// of report columns names, where they have always stood: figures from steps
+// on, noise, then the later figures; the summary every metric in the table's
+// order, noise after largest_cluster_share.
+TEST(SweepColumnsTest, RowsAndSummaryHoldTheTablesFigures) {
+    std::vector<std::string> figures, later, metrics;
+    for (const EColumn c : SweepFigureColumns()) figures.push_back(Column(c).name);
+    for (const EColumn c : SweepLaterFigureColumns()) later.push_back(Column(c).name);
+    for (const EColumn c : MetricColumns()) metrics.push_back(Column(c).name);
+    for (const char* header : {SWEEP_CSV_HEADER, SWEEP_CSV_HEADER_WITHOUT_RUNS, SWEEP_CSV_HEADER_WITHOUT_NOISE}) {
+        SCOPED_TRACE(header);
+        const std::vector<std::string> names = SplitText(header, ',');
+        ASSERT_GE(names.size(), 16 + figures.size());
+        EXPECT_EQ(std::vector<std::string>(names.begin() + 16, names.begin() + 25), figures);
+    }
+    const std::vector<std::string> names = SplitText(SWEEP_CSV_HEADER, ',');
+    EXPECT_EQ(names[25], "noise");
+    EXPECT_EQ(std::vector<std::string>(names.begin() + 26, names.begin() + 29), later);
+
+    FILE* out = std::tmpfile();
+    WriteSummaryCsv(out, {});
+    std::rewind(out);
+    char line[8192] = {};
+    ASSERT_NE(std::fgets(line, sizeof line, out), nullptr);
+    std::fclose(out);
+    const std::vector<std::string> summary = SplitText(std::string(line, std::strlen(line) - 1), ',');
+    std::vector<std::string> expected;
+    for (std::size_t m = 0; m < metrics.size(); ++m) {
+        if (static_cast<int>(m) == METRICS_BEFORE_NOISE) expected.push_back("noise");
+        for (const char* suffix : {"_mean", "_sd", "_ci95_low", "_ci95_high"}) expected.push_back(metrics[m] + suffix);
+    }
+    const auto first = std::find(summary.begin(), summary.end(), "steps_mean");
+    ASSERT_LE(static_cast<std::size_t>(summary.end() - first), summary.size());
+    ASSERT_GE(static_cast<std::size_t>(summary.end() - first), expected.size());
+    EXPECT_EQ(std::vector<std::string>(first, first + static_cast<std::ptrdiff_t>(expected.size())), expected);
+    EXPECT_EQ(metrics[METRICS_BEFORE_NOISE - 1], "largest_cluster_share");
+}
+
+// A figure that does not apply to a run's space (NaN) leaves empty cells: in
+// the run's row, which reads back as written, and in its point's summary.
+TEST(SweepColumnsTest, AFigureThatDoesNotApplyLeavesEmptyCells) {
+    SSweepText text;
+    text.model.size = "12";
+    text.runs = 2;
+    const SSweepPlan plan = MakePlan(text);
+    SRunFigures f{};
+    f.steps = 12;
+    f.likenessPercent = 61.25;
+    f.meanRunLength = 2.5;
+    f.dissimilarity = std::nan("");
+    const std::string written = FormatSweepRow(SSweepRow{0, 0, 0, 1, plan.maxSteps, plan.points[0], f});
+    const std::vector<std::string> cells = SplitText(written, ',');
+    const std::vector<std::string> names = SplitText(SWEEP_CSV_HEADER, ',');
+    ASSERT_EQ(cells.size(), names.size());
+    for (std::size_t i = 16; i < 29; ++i) EXPECT_EQ(cells[i].empty(), names[i] == "dissimilarity") << names[i];
+    SSweepRow read;
+    std::string problem;
+    ASSERT_TRUE(ParseSweepRow(written, read, &problem)) << problem;
+    EXPECT_TRUE(std::isnan(read.figures.dissimilarity));
+    EXPECT_EQ(read.figures.meanRunLength, 2.5);
+    EXPECT_EQ(FormatSweepRow(read), written);
+
+    const SPointSummary s = SummarisePoints(plan, {f, f}).front();
+    FILE* out = std::tmpfile();
+    WriteSummaryCsv(out, {s});
+    std::rewind(out);
+    std::string summary;
+    for (int c; (c = std::fgetc(out)) != EOF;) summary += static_cast<char>(c);
+    std::fclose(out);
+    const std::vector<std::string> lines = SplitText(summary, '\n');
+    ASSERT_GE(lines.size(), 2u);
+    const std::vector<std::string> header = SplitText(lines[0], ','), row = SplitText(lines[1], ',');
+    ASSERT_EQ(header.size(), row.size());
+    for (std::size_t i = 0; i < header.size(); ++i) {
+        const bool applies = header[i].rfind("dissimilarity_", 0) != 0;
+        if (header[i].rfind("dissimilarity_", 0) == 0 || header[i].rfind("mean_run_length_", 0) == 0 ||
+            header[i] == "steps_mean") {
+            EXPECT_EQ(row[i].empty(), !applies) << header[i];
+        }
+    }
 }
 
 }  // namespace

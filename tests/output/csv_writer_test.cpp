@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "output/csv_writer.h"
+#include "run/report_columns.h"
+#include "run/run.h"
+#include "run/start_time.h"
 
 namespace {
 
@@ -91,6 +94,63 @@ TEST(CsvWriterTest, EnsembleMetricColumnsReadBackAsTheSameDoubles) {
         SCOPED_TRACE("row " + std::to_string(i));
         ExpectMetrics(rows[i + 1], 6, MetricsOf(i), 1);
         EXPECT_EQ(rows[i + 1].back(), i % 2 == 1 ? "1" : "0");  // frozen, after the metrics
+    }
+}
+
+// The header of each table is its layout in the table of report columns, and
+// every cell of a real run's rows, read by that column, is the record's
+// figure: exactly where the column is meant to be read back, to the six
+// decimals of the statistics line otherwise.
+void ExpectTable(const std::vector<std::vector<std::string>>& rows, const std::vector<EColumn>& layout,
+                 const std::vector<SFigures>& figures) {
+    ASSERT_EQ(rows.size(), figures.size() + 1);
+    std::vector<std::string> names;
+    for (const EColumn c : layout) names.push_back(Column(c).name);
+    EXPECT_EQ(rows[0], names);
+    for (std::size_t r = 0; r < figures.size(); ++r) {
+        ASSERT_EQ(rows[r + 1].size(), layout.size());
+        for (std::size_t i = 0; i < layout.size(); ++i) {
+            const SColumn& c = Column(layout[i]);
+            SCOPED_TRACE("row " + std::to_string(r) + ", " + c.name);
+            const std::string& cell = rows[r + 1][i];
+            SFigures read;
+            if (c.format == EColumnFormat::UtcDate) {
+                EXPECT_EQ(cell, FormatUtcDate(static_cast<Seed>(figures[r].*c.whole)));
+            } else if (c.format == EColumnFormat::SixDecimals) {
+                ASSERT_TRUE(ReadCell(c, cell, read)) << cell;
+                EXPECT_NEAR(read.*c.real, figures[r].*c.real, 5e-7);
+            } else {
+                ASSERT_TRUE(ReadCell(c, cell, read)) << cell;
+                EXPECT_EQ(ColumnValue(c, read), ColumnValue(c, figures[r]));
+            }
+        }
+    }
+}
+
+TEST(CsvWriterTest, TablesAreTheirLayoutsAndReadBackAsTheRun) {
+    SWorldParams params;
+    params.width = params.height = 12;
+    params.kinds = 3;
+    params.rule = ERule::Random;
+    for (const bool metrics : {false, true}) {
+        SCOPED_TRACE(metrics ? "with metrics" : "without");
+        CWorld world(params);
+        CRunRecord record(3, metrics);
+        RunWorld(world, 99, 40, &record);
+        ASSERT_GT(record.frames.size(), 2u);
+        std::vector<SFigures> frames;
+        for (const SFrameRecord& frame : record.frames) frames.push_back(FiguresOf(frame));
+        ExpectTable(WrittenRows([&](FILE* out) { WriteRunCsv(out, record); }), ReplayColumns(metrics), frames);
+
+        std::vector<SRunResult> runs;
+        std::vector<SFigures> ends;
+        for (const Seed seed : {Seed{5}, Seed{1714564800}}) {
+            CWorld again(params);
+            runs.push_back(*RunOne(again, seed, 30, metrics));
+            ends.push_back(FiguresOf(runs.back()));
+        }
+        ExpectTable(WrittenRows([&](FILE* out) { WriteEnsembleCsv(out, runs, metrics); }), EnsembleColumns(metrics),
+                    ends);
     }
 }
 

@@ -245,15 +245,9 @@ void LoadSweepRow(SReplayOptions& options) {
 }
 
 std::string DescribeMetrics(const SMetrics& m) {
-    char text[600];
-    std::snprintf(text, sizeof text,
-                  "%lld steps, %lld moves, likeness %.4f%%, unhappy %.4f%%, interface density %.4f, "
-                  "%lld clusters of %.1f agents on average, the largest holding %.2f%% of its kind, "
-                  "runs of %.2f agents on average (%.2f with empty cells skipped), dissimilarity %.4f",
-                  static_cast<long long>(m.steps), static_cast<long long>(m.moves), m.likenessPercent,
-                  m.unhappyPercent, m.interfaceDensity, static_cast<long long>(m.clusters), m.meanClusterSize,
-                  100.0 * m.largestClusterShare, m.meanRunLength, m.meanRunLengthSkippingEmpty, m.dissimilarity);
-    return text;
+    SFigures figures;
+    static_cast<SMetrics&>(figures) = m;
+    return MetricsLine(figures);
 }
 
 int RunReplay(const SReplayOptions& options) {
@@ -348,18 +342,9 @@ int RunReplay(const SReplayOptions& options) {
              " frames");
     if (!options.fromRow.empty()) {
         const SFrameRecord& last = observer.frames.back();
-        const SRunFigures again{last.metrics.steps,
-                                last.metrics.moves,
-                                last.pass.unhappy == 0 ? 1 : 0,
-                                last.metrics.likenessPercent,
-                                last.metrics.unhappyPercent,
-                                last.metrics.interfaceDensity,
-                                last.metrics.clusters,
-                                last.metrics.meanClusterSize,
-                                last.metrics.largestClusterShare,
-                                last.metrics.meanRunLength,
-                                last.metrics.meanRunLengthSkippingEmpty,
-                                last.metrics.dissimilarity};
+        SRunFigures again;
+        static_cast<SMetrics&>(again) = last.metrics;
+        again.converged = last.pass.unhappy == 0 ? 1 : 0;
         // A row of an older sweep has no run lengths or dissimilarity to compare.
         const bool later = HasLaterFigures(options.row.figures);
         const auto text = [later](const SRunFigures& f) {
@@ -369,10 +354,9 @@ int RunReplay(const SReplayOptions& options) {
         if (figures != text(options.row.figures))
             throw CLabError(EXIT_IO_ERROR, "run " + std::to_string(options.row.run) + " repeated gives " + figures +
                                                ", its row says " + text(options.row.figures));
-        Note("run " + std::to_string(options.row.run) + " repeated: the row's figures exactly: steps,moves,converged,"
-             "likeness_percent,unhappy_percent,interface_density,clusters,mean_cluster_size,largest_cluster_share" +
-             std::string(later ? ",mean_run_length,mean_run_length_skipping_empty,dissimilarity" : "") + " = " +
-             figures);
+        Note("run " + std::to_string(options.row.run) + " repeated: the row's figures exactly: " +
+             ColumnNames(SweepFigureColumns()) +
+             (later ? "," + ColumnNames(SweepLaterFigureColumns()) : std::string()) + " = " + figures);
     }
     return 0;
 }

@@ -179,7 +179,7 @@ int RunSweepCommand(const SSweepCommandLine& line) {
         plot->Commit();
     }
     int converged = 0;
-    for (const SRunFigures& f : figures) converged += f.converged;
+    for (const SRunFigures& f : figures) converged += static_cast<int>(f.converged);
     // The speed is that of the runs made here: a resumed sweep read the others.
     const std::int64_t made = plan.RunCount() - parallel.first;
     const double rate = outcome.seconds > 0 ? static_cast<double>(made) / outcome.seconds : 0;

@@ -23,10 +23,12 @@ constexpr const char* CURVE_COLOUR = "#1f77b4";
 std::string Num(double v) { return ShortestNumber(v); }
 
 struct SPanel {
-    int metric;
+    int metric;  // of the summary's
     const char* label;
 };
-const SPanel PANELS[] = {{2, "final likeness (%)"}, {3, "unhappy share (%)"}, {0, "steps to convergence"}};
+const SPanel PANELS[] = {{SummaryMetricOf(EColumn::Likeness), "final likeness (%)"},
+                         {SummaryMetricOf(EColumn::Unhappy), "unhappy share (%)"},
+                         {SummaryMetricOf(EColumn::Steps), "steps to convergence"}};
 
 std::string Title(const SSweepPlan& plan) {
     std::string text = "Halvarine sweep over ";
@@ -94,11 +96,11 @@ void Curves(FILE* out, const SSweepPlan& plan, const std::vector<SPointSummary>&
         area.y0 = 0;
         area.y1 = 1;
         for (const SPointSummary& s : points) area.y1 = std::max(area.y1, s.stats[panel.metric].high);
-        if (panel.metric == 2) area.y1 = 100;
+        if (panel.metric == PANELS[0].metric) area.y1 = 100;
         const double yStep = NiceStep(area.y1 - area.y0, 5);
         area.y1 = std::ceil(area.y1 / yStep) * yStep;
 
-        std::fprintf(out, "<g class=\"panel\" data-metric=\"%s\">\n", METRIC_NAMES[panel.metric]);
+        std::fprintf(out, "<g class=\"panel\" data-metric=\"%s\">\n", SummaryMetric(panel.metric).name);
         const std::vector<double> ys = Steps(area.y0, area.y1, yStep);
         SvgGridLinesY(out, area, ys);
         SvgTicksY(out, area, NumberTicks(ys));
@@ -170,10 +172,10 @@ void Heatmaps(FILE* out, const SSweepPlan& plan, const std::vector<SPointSummary
         }
         // Steps span orders of magnitude (and capped runs sit at the cap): their
         // colours follow the logarithm.
-        const bool logarithmic = metric == 0 && lo >= 1;
+        const bool logarithmic = metric == PANELS[2].metric && lo >= 1;
         const auto scaled = [&](double v) { return logarithmic ? std::log10(v) : v; };
         const double span = scaled(hi) > scaled(lo) ? scaled(hi) - scaled(lo) : 1;
-        std::fprintf(out, "<g class=\"heatmap\" data-metric=\"%s\">\n", METRIC_NAMES[metric]);
+        std::fprintf(out, "<g class=\"heatmap\" data-metric=\"%s\">\n", SummaryMetric(metric).name);
         std::fprintf(out, "<text x=\"%g\" y=\"%g\" text-anchor=\"middle\" font-size=\"13\">mean %s%s</text>\n",
                      left + mapW / 2, top - 10, maps[m].label, logarithmic ? " (log scale)" : "");
         for (std::size_t r = 0; r < rows.labels.size(); ++r)

@@ -42,19 +42,29 @@ const char* const SWEEP_CSV_HEADER_WITHOUT_NOISE =
     "mean_cluster_size,largest_cluster_share";
 
 SRunFigures FiguresOf(const CWorld& world) {
-    const SMetrics m = ComputeMetrics(world);
-    return SRunFigures{m.steps,
-                       m.moves,
-                       world.Converged() ? 1 : 0,
-                       m.likenessPercent,
-                       m.unhappyPercent,
-                       m.interfaceDensity,
-                       m.clusters,
-                       m.meanClusterSize,
-                       m.largestClusterShare,
-                       m.meanRunLength,
-                       m.meanRunLengthSkippingEmpty,
-                       m.dissimilarity};
+    SRunFigures f;
+    static_cast<SMetrics&>(f) = ComputeMetrics(world);
+    f.converged = world.Converged() ? 1 : 0;
+    return f;
+}
+
+const std::vector<EColumn>& SweepFigureColumns() {
+    static const std::vector<EColumn> columns = {EColumn::Steps,
+                                                 EColumn::Moves,
+                                                 EColumn::Converged,
+                                                 EColumn::Likeness,
+                                                 EColumn::Unhappy,
+                                                 EColumn::InterfaceDensity,
+                                                 EColumn::Clusters,
+                                                 EColumn::MeanClusterSize,
+                                                 EColumn::LargestClusterShare};
+    return columns;
+}
+
+const std::vector<EColumn>& SweepLaterFigureColumns() {
+    static const std::vector<EColumn> columns = {EColumn::MeanRunLength, EColumn::MeanRunLengthSkippingEmpty,
+                                                 EColumn::Dissimilarity};
+    return columns;
 }
 
 std::optional<SRunFigures> RunSweepRun(CWorld& world, std::uint32_t seed, std::int64_t maxSteps,
@@ -67,17 +77,9 @@ std::optional<SRunFigures> RunSweepRun(CWorld& world, std::uint32_t seed, std::i
     return FiguresOf(world);
 }
 
-std::string FiguresText(const SRunFigures& f) {
-    return std::to_string(f.steps) + "," + std::to_string(f.moves) + "," + std::to_string(f.converged) + "," +
-           ShortestNumber(f.likenessPercent) + "," + ShortestNumber(f.unhappyPercent) + "," +
-           ShortestNumber(f.interfaceDensity) + "," + std::to_string(f.clusters) + "," +
-           ShortestNumber(f.meanClusterSize) + "," + ShortestNumber(f.largestClusterShare);
-}
+std::string FiguresText(const SRunFigures& f) { return RowText(SweepFigureColumns(), f); }
 
-std::string LaterFiguresText(const SRunFigures& f) {
-    return ShortestNumber(f.meanRunLength) + "," + ShortestNumber(f.meanRunLengthSkippingEmpty) + "," +
-           ShortestNumber(f.dissimilarity);
-}
+std::string LaterFiguresText(const SRunFigures& f) { return RowText(SweepLaterFigureColumns(), f); }
 
 bool HasLaterFigures(const SRunFigures& f) { return !std::isnan(f.meanRunLength); }
 
@@ -173,27 +175,24 @@ bool ParseSweepRow(const std::string& text, SSweepRow& r, std::string* problem) 
     } catch (const std::exception& e) {
         return Refuse(problem, "its model is refused: " + ShownText(e.what()));
     }
-    std::int64_t steps, moves, converged, clusters;
-    const std::size_t counts[] = {16, 17, 18, 22};
-    std::int64_t* countValues[] = {&steps, &moves, &converged, &clusters};
-    for (int i = 0; i < 4; ++i)
-        if (!Whole(f[counts[i]], *countValues[i]))
-            return Refuse(problem, "its " + SweepColumnName(counts[i]) + " is not a whole number: " +
-                                       ShownText(f[counts[i]]));
-    double d[5];
-    const int doubleFields[] = {19, 20, 21, 23, 24};
-    for (int i = 0; i < 5; ++i) {
-        const auto field = static_cast<std::size_t>(doubleFields[i]);
-        if (!ParseNumber(f[field], d[i]))
-            return Refuse(problem, "its " + SweepColumnName(field) + " is not a number: " + ShownText(f[field]));
-    }
+    // The figures' columns: from steps on, and after noise in rows that have them.
+    SRunFigures figures;
     const double none = std::nan("");
-    double later[3] = {none, none, none};
-    for (std::size_t i = 0; i < 3 && f.size() == 34; ++i)
-        if (!ParseNumber(f[26 + i], later[i]))
-            return Refuse(problem, "its " + SweepColumnName(26 + i) + " is not a number: " + ShownText(f[26 + i]));
-    r.figures = SRunFigures{steps,    moves,    static_cast<std::int32_t>(converged), d[0], d[1], d[2], clusters, d[3],
-                            d[4],     later[0], later[1],                           later[2]};
+    figures.meanRunLength = figures.meanRunLengthSkippingEmpty = figures.dissimilarity = none;
+    std::vector<std::pair<std::size_t, EColumn>> cells;
+    std::size_t next = 16;
+    for (const EColumn c : SweepFigureColumns()) cells.emplace_back(next++, c);
+    next = 26;  // after noise
+    if (f.size() == 34)
+        for (const EColumn c : SweepLaterFigureColumns()) cells.emplace_back(next++, c);
+    for (const auto& [field, c] : cells) {
+        const SColumn& column = Column(c);
+        if (!ReadCell(column, f[field], figures))
+            return Refuse(problem, "its " + SweepColumnName(field) + " is not a" +
+                                       (column.format == EColumnFormat::Whole ? " whole number: " : " number: ") +
+                                       ShownText(f[field]));
+    }
+    r.figures = figures;
     // The parameters are written twice (share and threshold_1, threshold_2
     // beside the lists of the wants) and every number in one spelling: the row
     // this program would write for what was read must be the text itself, or

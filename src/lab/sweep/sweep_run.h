@@ -11,24 +11,12 @@
 
 #include "engine/metrics.h"
 #include "engine/params.h"
+#include "run/report_columns.h"
 
-// Plain bytes: the figures cross from worker processes to the first.
-struct SRunFigures {
-    std::int64_t steps;
-    std::int64_t moves;
-    std::int32_t converged;
-    double likenessPercent;
-    double unhappyPercent;
-    double interfaceDensity;
-    std::int64_t clusters;
-    double meanClusterSize;
-    double largestClusterShare;
-    // The columns after noise (sweep format 3 on); NaN in a row read back
-    // from an older sweep, which has none.
-    double meanRunLength;
-    double meanRunLengthSkippingEmpty;
-    double dissimilarity;
-};
+// A run's figures (run/report_columns.h): its metrics and whether it
+// converged. In a row read back from a sweep made before the run lengths and
+// the dissimilarity those three are NaN.
+using SRunFigures = SFigures;
 
 // Runs world (made for the run's parameters) from seed for at most maxSteps
 // steps; nothing when stop ended it first.
@@ -78,6 +66,12 @@ std::string SweepColumnName(std::size_t field);
 // The first column where a row's text differs from the row expected there, for
 // a person: "threshold_1 is 0.9 where 0.3 belongs"; empty when both are the same.
 std::string RowDifference(const std::string& text, const std::string& expected);
+// The figures' columns of a row: those before noise (steps to
+// largest_cluster_share, converged among them), and those after it
+// (mean_run_length to dissimilarity). A figure new to the row goes after the
+// last column and bumps SWEEP_FORMAT.
+const std::vector<EColumn>& SweepFigureColumns();
+const std::vector<EColumn>& SweepLaterFigureColumns();
 // The figures' fields of a row's text: the fields from steps to
 // largest_cluster_share.
 std::string FiguresText(const SRunFigures& figures);

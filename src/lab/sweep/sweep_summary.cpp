@@ -1,32 +1,25 @@
 #include "lab/sweep/sweep_summary.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "lab/sweep/sweep_run.h"
 #include "run/number_text.h"
 
-const char* const METRIC_NAMES[METRIC_COUNT] = {"steps",           "moves",    "likeness_percent",
-                                                "unhappy_percent", "interface_density", "clusters",
-                                                "mean_cluster_size", "largest_cluster_share",
-                                                "mean_run_length", "mean_run_length_skipping_empty",
-                                                "dissimilarity"};
-
-double MetricValue(const SRunFigures& f, int metric) {
-    switch (metric) {
-        case 0: return static_cast<double>(f.steps);
-        case 1: return static_cast<double>(f.moves);
-        case 2: return f.likenessPercent;
-        case 3: return f.unhappyPercent;
-        case 4: return f.interfaceDensity;
-        case 5: return static_cast<double>(f.clusters);
-        case 6: return f.meanClusterSize;
-        case 7: return f.largestClusterShare;
-        case 8: return f.meanRunLength;
-        case 9: return f.meanRunLengthSkippingEmpty;
-        default: return f.dissimilarity;
-    }
+const SColumn& SummaryMetric(int metric) {
+    static const std::vector<EColumn> metrics = MetricColumns();
+    return Column(metrics[static_cast<std::size_t>(metric)]);
 }
+
+int SummaryMetricOf(EColumn column) {
+    const std::vector<EColumn> metrics = MetricColumns();
+    return static_cast<int>(std::find(metrics.begin(), metrics.end(), column) - metrics.begin());
+}
+
+int MetricCount() { return static_cast<int>(MetricColumns().size()); }
+
+double MetricValue(const SRunFigures& f, int metric) { return ColumnValue(SummaryMetric(metric), f); }
 
 double StudentT975(int df) {
     static const double TABLE[] = {12.706, 4.303, 3.182, 2.776, 2.571, 2.447, 2.365, 2.306, 2.262, 2.228,
@@ -46,18 +39,21 @@ double StudentT975(int df) {
 }
 
 std::vector<SPointSummary> SummarisePoints(const SSweepPlan& plan, const std::vector<SRunFigures>& figures) {
+    const int metricCount = MetricCount();
     std::vector<SPointSummary> points;
     for (std::size_t p = 0; p < plan.points.size(); ++p) {
         SPointSummary s;
+        s.stats.resize(static_cast<std::size_t>(metricCount));
         s.point = static_cast<std::int64_t>(p);
         s.params = plan.points[p];
         s.runs = plan.runs;
         const std::size_t first = p * static_cast<std::size_t>(plan.runs);
-        for (int r = 0; r < plan.runs; ++r) s.converged += figures[first + static_cast<std::size_t>(r)].converged;
-        for (int m = 0; m < METRIC_COUNT; ++m) {
+        for (int r = 0; r < plan.runs; ++r)
+            s.converged += static_cast<int>(figures[first + static_cast<std::size_t>(r)].converged);
+        for (int m = 0; m < metricCount; ++m) {
             double sum = 0.0;
             for (int r = 0; r < plan.runs; ++r) sum += MetricValue(figures[first + static_cast<std::size_t>(r)], m);
-            SMetricStats& st = s.stats[m];
+            SMetricStats& st = s.stats[static_cast<std::size_t>(m)];
             st.mean = sum / plan.runs;
             if (plan.runs > 1) {
                 double squares = 0.0;
@@ -77,18 +73,19 @@ std::vector<SPointSummary> SummarisePoints(const SSweepPlan& plan, const std::ve
 }
 
 void WriteSummaryCsv(FILE* out, const std::vector<SPointSummary>& points) {
+    const int metricCount = MetricCount();
     std::fputs("point,width,height,vacancy,share,threshold_1,threshold_2,neighbourhood,radius,wrap,rule,draws,runs,"
                "converged_share",
                out);
     const auto names = [out](int from, int to) {
         for (int m = from; m < to; ++m) {
-            const char* const name = METRIC_NAMES[m];
+            const char* const name = SummaryMetric(m).name;
             std::fprintf(out, ",%s_mean,%s_sd,%s_ci95_low,%s_ci95_high", name, name, name, name);
         }
     };
     names(0, METRICS_BEFORE_NOISE);
     std::fputs(",noise", out);
-    names(METRICS_BEFORE_NOISE, METRIC_COUNT);
+    names(METRICS_BEFORE_NOISE, metricCount);
     std::fputs(",kinds,shares,thresholds,max_likeness,like_count\n", out);
     for (const SPointSummary& s : points) {
         const SWorldParams& p = s.params;
@@ -100,14 +97,15 @@ void WriteSummaryCsv(FILE* out, const std::vector<SPointSummary>& points) {
                           std::to_string(s.runs) + "," + ShortestNumber(static_cast<double>(s.converged) / s.runs);
         const auto stats = [&](int from, int to) {
             for (int m = from; m < to; ++m) {
-                const SMetricStats& st = s.stats[m];
-                row += "," + ShortestNumber(st.mean) + "," + ShortestNumber(st.sd) + "," + ShortestNumber(st.low) +
-                       "," + ShortestNumber(st.high);
+                const SMetricStats& st = s.stats[static_cast<std::size_t>(m)];
+                // A figure that does not apply leaves NaN, so empty cells.
+                for (const double v : {st.mean, st.sd, st.low, st.high})
+                    row += "," + (std::isnan(v) ? std::string() : ShortestNumber(v));
             }
         };
         stats(0, METRICS_BEFORE_NOISE);
         row += "," + ShortestNumber(p.noise);
-        stats(METRICS_BEFORE_NOISE, METRIC_COUNT);
+        stats(METRICS_BEFORE_NOISE, metricCount);
         row += "," + WantsText(p);
         std::fputs(row.c_str(), out);
         std::fputc('\n', out);

@@ -9,10 +9,15 @@
 #include "lab/sweep/sweep_plan.h"
 #include "lab/sweep/sweep_run.h"
 
-constexpr int METRIC_COUNT = 11;
+// The summary takes every metric of the table of report columns, in its order
+// (run/report_columns.h): this many.
+int MetricCount();
 // The summary's columns hold the first metrics before noise, the rest after it.
 constexpr int METRICS_BEFORE_NOISE = 8;
-extern const char* const METRIC_NAMES[METRIC_COUNT];
+// Metric m of the summary (0 = steps) and its value in a run's figures.
+const SColumn& SummaryMetric(int metric);
+// The summary's number of a metric column.
+int SummaryMetricOf(EColumn column);
 double MetricValue(const SRunFigures& figures, int metric);
 
 struct SMetricStats {
@@ -27,7 +32,7 @@ struct SPointSummary {
     SWorldParams params;
     int runs = 0;
     int converged = 0;
-    SMetricStats stats[METRIC_COUNT];
+    std::vector<SMetricStats> stats;  // one per metric, in the summary's order
 };
 
 // figures holds every run's figures, in run order.
