@@ -8,6 +8,7 @@
 
 #include "app/palette.h"
 #include "engine/world.h"
+#include "output/line_history.h"
 
 static_assert(PALETTE_KINDS >= MAX_KINDS, "a colour for every kind a model can have");
 
@@ -29,6 +30,10 @@ public:
 
     // Redraws every cell of the world.
     void Draw(const CWorld& world);
+    // The rows a line's history shows, one grid row each from the top, the
+    // rest of the picture background. Redraws only what changed since the
+    // last call: new rows, and a shift when the oldest have gone.
+    void DrawHistory(const CLineHistory& history);
 
     int Width() const { return canvas_.width; }
     int Height() const { return canvas_.height; }
@@ -40,4 +45,6 @@ private:
     int size_;  // side of a cell's square
     std::vector<CColor> buffer_;
     CCanvas canvas_;  // no window, renderer or texture: only the buffer fields are set
+    std::vector<std::int64_t> drawnSteps_;  // the history's rows on the picture, by step
+    std::uint64_t drawnGeneration_ = 0;
 };
