@@ -12,11 +12,10 @@ void FillClipped(CCanvas& target, int x1, int y1, int x2, int y2, CColor colour)
     target.FillRect(std::max(x1, 0), std::max(y1, 0), std::min(x2, target.width), std::min(y2, target.height), colour);
 }
 
-void PaintBlocks(CCanvas& target, const SGridGeometry& grid, const CWorld& world) {
+// The grid of cols x rows cells whose kinds `kind(x, y)` gives.
+template <typename KindAt>
+void PaintBlocks(CCanvas& target, const SGridGeometry& grid, int cols, int rows, const KindAt& kind) {
     const int k = grid.cellsPerPixel;
-    const int cols = world.Width();
-    const int rows = world.Height();
-    const std::vector<SCell>& cells = world.Cells();
     for (int by = 0; by < grid.rect.h; ++by) {
         const int py = grid.rect.y + by;
         if (py < 0 || py >= target.height) continue;
@@ -31,8 +30,7 @@ void PaintBlocks(CCanvas& target, const SGridGeometry& grid, const CWorld& world
             unsigned n = 0;
             for (int y = by * k; y < yEnd; ++y)
                 for (int x = bx * k; x < xEnd; ++x) {
-                    const CColor c = PALETTE.colours[cells[static_cast<std::size_t>(y) * static_cast<std::size_t>(cols) +
-                                                           static_cast<std::size_t>(x)].kind];
+                    const CColor c = PALETTE.colours[kind(x, y)];
                     r += c.r;
                     g += c.g;
                     b += c.b;
@@ -45,26 +43,48 @@ void PaintBlocks(CCanvas& target, const SGridGeometry& grid, const CWorld& world
     }
 }
 
-}  // namespace
-
-void PaintGrid(CCanvas& target, const SGridGeometry& grid, const CWorld& world) {
+template <typename KindAt>
+void PaintCells(CCanvas& target, const SGridGeometry& grid, int cols, int rows, const KindAt& kind) {
     if (grid.cellsPerPixel > 1) {
-        PaintBlocks(target, grid, world);
+        PaintBlocks(target, grid, cols, rows, kind);
         return;
     }
     const SRect& r = grid.rect;
     FillClipped(target, r.x, r.y, r.Right(), r.Bottom(), BACKGROUND);
     const int size = grid.pitch - grid.gutter;
-    const std::vector<SCell>& cells = world.Cells();
-    const int cols = world.Width();
-    for (int y = 0; y < world.Height(); ++y) {
-        const SCell* row = &cells[static_cast<std::size_t>(y) * static_cast<std::size_t>(cols)];
+    for (int y = 0; y < rows; ++y) {
         const int top = r.y + y * grid.pitch;
         for (int x = 0; x < cols; ++x) {
             const int left = r.x + x * grid.pitch;
-            FillClipped(target, left, top, left + size, top + size, PALETTE.colours[row[x].kind]);
+            FillClipped(target, left, top, left + size, top + size, PALETTE.colours[kind(x, y)]);
         }
     }
+}
+
+}  // namespace
+
+void PaintGrid(CCanvas& target, const SGridGeometry& grid, const CWorld& world) {
+    const std::vector<SCell>& cells = world.Cells();
+    const std::size_t cols = static_cast<std::size_t>(world.Width());
+    PaintCells(target, grid, world.Width(), world.Height(), [&](int x, int y) {
+        return cells[static_cast<std::size_t>(y) * cols + static_cast<std::size_t>(x)].kind;
+    });
+}
+
+void PaintHistory(CCanvas& target, const SGridGeometry& grid, const CLineHistory& history) {
+    // The rows not reached yet are the background: kind codes stop at the
+    // palette, so they are drawn as a row of gutters.
+    const int rows = history.Rows();
+    if (grid.cellsPerPixel > 1) {
+        PaintBlocks(target, grid, history.Cells(), history.MostRows(),
+                    [&](int x, int y) -> std::uint8_t { return y < rows ? history.Row(y)[x] : 0; });
+        // Blocks past the last row would average empty cells: background instead.
+        const int k = grid.cellsPerPixel;
+        const int firstBlank = (rows + k - 1) / k;
+        FillClipped(target, grid.rect.x, grid.rect.y + firstBlank, grid.rect.Right(), grid.rect.Bottom(), BACKGROUND);
+        return;
+    }
+    PaintCells(target, grid, history.Cells(), rows, [&](int x, int y) { return history.Row(y)[x]; });
 }
 
 void PaintChart(CCanvas& target, const SRect& plot, const CChartSeries& series, const SChartPoint& now,
