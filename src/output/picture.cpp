@@ -1,6 +1,7 @@
 #include "output/picture.h"
 
 #include <algorithm>
+#include <cstring>
 
 int DefaultCellPitch(int cols, int rows) {
     return std::clamp(960 / std::max(cols, rows), 1, CELL_PITCH);
@@ -66,5 +67,41 @@ void CPicture::DrawSites(KindOf kindOf) {
             const int left = x * pitch_;
             canvas_.FillRect(left, top, left + size_, top + size_, PALETTE.colours[kindOf(first + static_cast<std::size_t>(x))]);
         }
+    }
+}
+
+void CPicture::DrawHistory(const CLineHistory& history) {
+    const int rows = std::min(history.Rows(), canvas_.height / pitch_);
+    if (history.Generation() != drawnGeneration_) drawnSteps_.clear();
+    drawnGeneration_ = history.Generation();
+    // Rows already on the picture move up by as many as have scrolled away.
+    if (!drawnSteps_.empty() && rows > 0) {
+        const auto first = std::find(drawnSteps_.begin(), drawnSteps_.end(), history.RowStep(0));
+        const std::size_t gone = static_cast<std::size_t>(first - drawnSteps_.begin());
+        if (first == drawnSteps_.end()) {
+            drawnSteps_.clear();
+        } else if (gone > 0) {
+            const std::size_t rowPixels = static_cast<std::size_t>(canvas_.width) * static_cast<std::size_t>(pitch_);
+            std::memmove(buffer_.data(), buffer_.data() + gone * rowPixels,
+                         (drawnSteps_.size() - gone) * rowPixels * sizeof(CColor));
+            drawnSteps_.erase(drawnSteps_.begin(), first);
+        }
+    }
+    std::size_t same = 0;
+    while (same < drawnSteps_.size() && same < static_cast<std::size_t>(rows) &&
+           drawnSteps_[same] == history.RowStep(static_cast<int>(same)))
+        ++same;
+    const int from = static_cast<int>(same);
+    const int to = std::max(rows, static_cast<int>(drawnSteps_.size()));
+    canvas_.FillRect(0, from * pitch_, canvas_.width, to * pitch_, BACKGROUND);
+    drawnSteps_.resize(static_cast<std::size_t>(rows));
+    for (int y = from; y < rows; ++y) {
+        const std::uint8_t* kinds = history.Row(y);
+        const int top = y * pitch_;
+        for (int x = 0; x < history.Cells(); ++x) {
+            const int left = x * pitch_;
+            canvas_.FillRect(left, top, left + size_, top + size_, PALETTE.colours[kinds[x]]);
+        }
+        drawnSteps_[static_cast<std::size_t>(y)] = history.RowStep(y);
     }
 }

@@ -11,6 +11,7 @@
 #include "picture/hex_geometry.h"
 #include "picture/palette.h"
 #include "engine/world.h"
+#include "output/line_history.h"
 
 static_assert(PALETTE_KINDS >= MAX_KINDS, "a colour for every kind a model can have");
 
@@ -43,6 +44,10 @@ public:
     // The same from the sites' kinds alone (0 empty), cols x rows of them in
     // site order.
     void Draw(const std::vector<std::uint8_t>& kinds);
+    // The rows a line's history shows, one grid row each from the top, the
+    // rest of the picture background. Redraws only what changed since the
+    // last call: new rows, and a shift when the oldest have gone.
+    void DrawHistory(const CLineHistory& history);
 
     int Width() const { return canvas_.width; }
     int Height() const { return canvas_.height; }
@@ -61,4 +66,6 @@ private:
     CHexGeometry hex_;
     std::vector<CColor> buffer_;
     CPixelBuffer canvas_;  // over buffer_
+    std::vector<std::int64_t> drawnSteps_;  // the history's rows on the picture, by step
+    std::uint64_t drawnGeneration_ = 0;
 };

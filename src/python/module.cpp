@@ -281,9 +281,26 @@ public:
         if (pitch < 1 || static_cast<std::int64_t>(pitch) * std::max(cols, rows) > MAX_PICTURE_SIDE)
             throw py::value_error("--cell: " + std::to_string(pitch) + " pixels a cell make no picture of at most " +
                                   std::to_string(MAX_PICTURE_SIDE) + " pixels a side");
+        CMemoryFile png;
+        if (DrawsHistory(world_.Params())) {
+            // A line's picture is its history: the run again from its seed,
+            // as the world was made, a row taken at every step.
+            CLineHistory history(cols, 1, HistoryRowsAt(pitch));
+            CWorld again(world_.Params());
+            again.Seed(seed_);
+            while (true) {
+                ApplyThresholdChanges(changes_, again);
+                history.Take(again);
+                if (again.Steps() >= world_.Steps()) break;
+                again.Step();
+            }
+            CPicture picture(cols, history.Rows(), pitch);
+            picture.DrawHistory(history);
+            WritePng(png.Stream(), picture.Pixels(), picture.Width(), picture.Height());
+            return py::bytes(png.Text());
+        }
         CPicture picture(cols, rows, pitch, CellShapeOf(world_.Params()));
         picture.Draw(world_);
-        CMemoryFile png;
         WritePng(png.Stream(), picture.Pixels(), picture.Width(), picture.Height());
         return py::bytes(png.Text());
     }

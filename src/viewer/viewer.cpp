@@ -101,8 +101,9 @@ public:
     }
 
 private:
-    int Cols() const { return options_.params.width; }
-    int Rows() const { return options_.params.height; }
+    // A line is shown as its history: more rows than the world has.
+    int Cols() const { return session_.PictureCols(); }
+    int Rows() const { return session_.PictureRows(); }
     ECellShape Shape() const { return CellShapeOf(options_.params); }
 
     void Open() {
@@ -241,7 +242,10 @@ private:
         const CTimeline& timeline = session_.Timeline();
 
         canvas_.Clear(WINDOW_COLOUR);
-        PaintGrid(canvas_, layout_.grid, timeline.World());
+        if (session_.History() != nullptr)
+            PaintHistory(canvas_, layout_.grid, *session_.History());
+        else
+            PaintGrid(canvas_, layout_.grid, timeline.World());
 
         const SRect& s = layout_.status;
         for (std::size_t i = 0; i < status.size(); ++i)

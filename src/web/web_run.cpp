@@ -107,9 +107,13 @@ void CWebRun::SetThreshold(double threshold) {
 
 const SRgbaImage& CWebRun::PaintGrid(int width, int height) {
     const CWorld& world = session_.Timeline().World();
-    grid_ = FitGrid(width, height, world.Width(), world.Height(), CellShapeOf(world.Params()));
+    grid_ = FitGrid(width, height, session_.PictureCols(), session_.PictureRows(), CellShapeOf(world.Params()));
     CPixelBuffer canvas = CanvasOver(gridPixels_, grid_.rect.w, grid_.rect.h, WINDOW_COLOUR);
-    ::PaintGrid(canvas, grid_, world);
+    // A line is shown as its history, a row a step.
+    if (session_.History() != nullptr)
+        ::PaintHistory(canvas, grid_, *session_.History());
+    else
+        ::PaintGrid(canvas, grid_, world);
     ToRgba(gridPixels_, grid_.rect.w, grid_.rect.h, gridImage_);
     return gridImage_;
 }
@@ -127,8 +131,7 @@ const SRgbaImage& CWebRun::PaintChart(int width, int height) {
 }
 
 std::vector<std::string> CWebRun::CellLines(int x, int y) const {
-    const CWorld& world = session_.Timeline().World();
-    return session_.CellLines(CellAt(grid_, world.Width(), world.Height(), x, y));
+    return session_.CellLines(CellAt(grid_, session_.PictureCols(), session_.PictureRows(), x, y));
 }
 
 std::string CWebRun::StatisticsLine() {
@@ -139,10 +142,7 @@ std::string CWebRun::StatisticsLine() {
 }
 
 std::vector<std::uint8_t> CWebRun::Png() {
-    const CWorld& world = session_.Timeline().World();
-    CPicture picture(world.Width(), world.Height(), DefaultCellPitch(world.Width(), world.Height()),
-                     CellShapeOf(world.Params()));
-    picture.Draw(world);
+    const std::unique_ptr<CPicture> picture = session_.Picture();
     SPngInfo info;
     info.srgb = false;
     const std::string step = std::to_string(session_.Timeline().Step());
@@ -152,7 +152,7 @@ std::vector<std::uint8_t> CWebRun::Png() {
         {"Software", "Halvarine in the browser"},
     };
     const std::string bytes =
-        Written([&](FILE* out) { WritePng(out, picture.Pixels(), picture.Width(), picture.Height(), info); });
+        Written([&](FILE* out) { WritePng(out, picture->Pixels(), picture->Width(), picture->Height(), info); });
     return {bytes.begin(), bytes.end()};
 }
 

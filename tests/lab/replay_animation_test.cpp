@@ -104,7 +104,13 @@ INSTANTIATE_TEST_SUITE_P(
                       ReplayVideoCase{"TwoPixelsACell",
                                       {"--seed", "7", "--size", "45x31", "--cell", "2", "--rule", "random",
                                        "--max-steps", "8"},
-                                      1}),
+                                      1},
+                      // A line's history, growing a row a step, at one pixel a cell.
+                      ReplayVideoCase{"LineHistory",
+                                      {"--seed", "1714564800", "--size", "300x1", "--neighbourhood", "line",
+                                       "--radius", "2", "--wrap", "--vacancy", "0.2", "--threshold", "0.6",
+                                       "--cell", "1", "--max-steps", "30"},
+                                      2}),
     ReplayCaseName);
 
 // Past 2048 cells a side the enlarged video would be too large for common

@@ -14,6 +14,7 @@
 #include "tests/lab/lab_support.h"
 #include "run/number_text.h"
 #include "run/run_record.h"
+#include "viewer/core/painter.h"
 #include "viewer/core/session.h"
 #include "viewer/core/timeline.h"
 #include "viewer/view_command.h"
@@ -388,6 +389,83 @@ TEST_F(SessionSaveTest, ASecondSaveReplacesTheFirstWhole) {
     ASSERT_TRUE(again.ok);
     EXPECT_EQ(Files(), std::vector<std::string>{"halvarine-1714564800-0.png"});
     EXPECT_EQ(ReadPngTexts(again.path).at("Description"), session.Story());
+}
+
+// A line is shown as its history. Walking back and forth, across the steps
+// where its pace doubles and with a threshold changed on the way, gives at
+// every step the rows and the painted window of a session that went straight
+// there; its saved picture is replay's PNG of that step.
+SViewOptions LineOptions() {
+    SViewOptions options = Options();
+    options.params.width = 24;
+    options.params.height = 1;
+    options.params.neighbourhood = ENeighbourhood::Line;
+    options.params.radius = 2;
+    options.params.wrap = true;
+    options.params.vacancy = 0.2;
+    options.params.threshold[0] = options.params.threshold[1] = 0.6;
+    return options;
+}
+
+// Each row's step and kinds.
+std::vector<std::pair<std::int64_t, std::vector<std::uint8_t>>> HistoryRows(const CSession& session) {
+    const CLineHistory* history = session.History();
+    std::vector<std::pair<std::int64_t, std::vector<std::uint8_t>>> rows;
+    if (history == nullptr) return rows;
+    for (int r = 0; r < history->Rows(); ++r)
+        rows.emplace_back(history->RowStep(r),
+                          std::vector<std::uint8_t>(history->Row(r), history->Row(r) + history->Cells()));
+    return rows;
+}
+
+std::vector<std::uint32_t> Painted(const CSession& session) {
+    const SGridGeometry grid = FitGrid(300, 300, session.PictureCols(), session.PictureRows());
+    std::vector<CColor> pixels(300 * 300, WINDOW_COLOUR);
+    CCanvas canvas;
+    canvas.width = 300;
+    canvas.height = 300;
+    canvas.pixels = pixels.data();
+    PaintHistory(canvas, grid, *session.History());
+    std::vector<std::uint32_t> words;
+    for (const CColor& c : pixels) words.push_back(std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b);
+    return words;
+}
+
+class SessionLineTest : public ScratchTest {};
+
+TEST_F(SessionLineTest, StepBackShowsTheHistoryOfStraightAhead) {
+    const SViewOptions options = LineOptions();
+    CSession walked(options);
+    ASSERT_NE(walked.History(), nullptr);
+    EXPECT_EQ(walked.PictureRows(), ViewRows(24));
+    StepTo(walked, 20);
+    walked.Act(EAction::ThresholdUp);  // from step 21 on
+    // Past 64 rows the pace doubles (to 2 from step 64, to 4 from step 127).
+    for (const std::int64_t step : {150, 140, 100, 60, 150, 5, 80}) {
+        StepTo(walked, step);
+        ASSERT_EQ(walked.Timeline().Step(), step) << "the run converged before step " << step;
+        SViewOptions straightOptions = options;
+        straightOptions.changes = walked.Timeline().Changes();
+        CSession straight(straightOptions);
+        StepTo(straight, step);
+        EXPECT_EQ(HistoryRows(walked), HistoryRows(straight)) << "step " << step;
+        EXPECT_TRUE(Painted(walked) == Painted(straight)) << "step " << step;
+    }
+    EXPECT_EQ(walked.History()->Pace(), 2);
+
+    // Saved, at step 80: replay's picture of the same run and changes.
+    const SSaved saved = walked.Save(Dir());
+    ASSERT_TRUE(saved.ok) << walked.MessageDetail();
+    std::vector<std::string> args = {"replay"};
+    const std::vector<std::string> words = Words(walked.RepeatCommand());
+    for (std::size_t i = 2; i < words.size(); ++i)
+        args.push_back(words[i] == "--pause-at" ? "--max-steps" : words[i]);
+    args.insert(args.end(), {"--png", Path("run.png"), "--png-frame", "80"});
+    const LabResult result = RunLab(args);
+    ASSERT_EQ(result.status, 0) << result.err;
+    const Image replayed = ReadPng(Path("run.png"));
+    EXPECT_EQ(replayed.height, 81 * 12);  // every step up to 80: room for all in the lab's 1024 rows
+    EXPECT_TRUE(ReadPng(saved.path).words == replayed.words);
 }
 
 }  // namespace

@@ -52,9 +52,15 @@ public:
           options_(options),
           pitch_(pitch),
           progress_(options.frames, false, "frames", PROGRESS_DELAY) {
-        if (options.pngFrame > 0) framePicture_ = MakePicture();
+        // A line's pictures show its history, kept only when a picture is asked for.
+        if (DrawsHistory(options.params) &&
+            (!options.png.empty() || gifFile != nullptr || videoFile != nullptr))
+            history_ = std::make_unique<CLineHistory>(options.params.width, options.every, HistoryRowsAt(pitch));
+        if (options.pngFrame > 0 && history_ == nullptr) framePicture_ = MakePicture(options.params.height);
         if (gifFile == nullptr && videoFile == nullptr) return;
-        animation_ = MakePicture();
+        // An animation's frames are as tall as the run can fill.
+        animation_ = MakePicture(history_ == nullptr ? options.params.height
+                                                     : HistoryRowsOfRun(options.frames, options.every, pitch));
         if (gifFile != nullptr) {
             gifFile_ = gifFile;
             gifFile->Write([&](FILE* out) {
@@ -81,17 +87,36 @@ public:
 
     void FinishProgress() { progress_.Finish(); }
 
+    // The seeded line, the first row of a line's history.
+    void OnSeeded(const CWorld& world) {
+        if (history_ != nullptr) history_->Take(world);
+    }
+
     void OnPresented(std::int64_t frame, const CWorld& world, int moved) override {
         CRunRecord::OnPresented(frame, world, moved);
+        if (history_ != nullptr && world.Steps() % options_.every == 0) history_->Take(world);
         if (frame == options_.pngFrame) {
-            framePicture_->Draw(world);
+            if (history_ != nullptr) {
+                history_->Take(world);
+                framePicture_ = MakePicture(history_->Rows());
+            }
+            Draw(*framePicture_, world);
             frameTaken = true;
         }
         if (animation_ != nullptr && Sampled(frame)) {
-            animation_->Draw(world);
+            Draw(*animation_, world);
             AddPicture();
             lastAnimated_ = frame;
         }
+    }
+
+    // The picture at the end: the world, or a line's history up to its last step.
+    std::unique_ptr<CPicture> EndPicture(const CWorld& world) {
+        if (history_ != nullptr) history_->Take(world);
+        std::unique_ptr<CPicture> picture =
+            MakePicture(history_ == nullptr ? options_.params.height : history_->Rows());
+        Draw(*picture, world);
+        return picture;
     }
 
     // After the run: the animations end on the last presented picture even when
@@ -100,7 +125,7 @@ public:
     void FinishAnimations(std::int64_t presented, const CWorld& world) {
         if (animation_ == nullptr) return;
         if (presented > lastAnimated_) {
-            animation_->Draw(world);
+            Draw(*animation_, world);
             AddPicture();
         } else if ((gif_ != nullptr && gif_->Frames() == 0) || (video_ != nullptr && video_->Frames() == 0)) {
             AddPicture();
@@ -113,9 +138,18 @@ public:
     bool frameTaken = false;
 
 private:
-    std::unique_ptr<CPicture> MakePicture() const {
-        return std::make_unique<CPicture>(options_.params.width, options_.params.height, pitch_,
-                                          CellShapeOf(options_.params));
+    std::unique_ptr<CPicture> MakePicture(int rows) const {
+        return std::make_unique<CPicture>(options_.params.width, rows, pitch_, CellShapeOf(options_.params));
+    }
+
+    // The world drawn, or for a line its history with the world's step as its last row.
+    void Draw(CPicture& picture, const CWorld& world) {
+        if (history_ == nullptr) {
+            picture.Draw(world);
+            return;
+        }
+        history_->Take(world);
+        picture.DrawHistory(*history_);
     }
 
     // A writer's failure becomes its file's (COutputFile::Write): one line
@@ -133,6 +167,7 @@ private:
     std::unique_ptr<CVideoWriter> video_;
     std::unique_ptr<CPicture> animation_;  // the picture the GIF and the video take
     std::unique_ptr<CPicture> framePicture_;
+    std::unique_ptr<CLineHistory> history_;  // a line's rows, when a picture shows them
     std::int64_t lastAnimated_ = 0;
     CProgress progress_;  // on a terminal only, once the run has taken a while
 };
@@ -260,7 +295,11 @@ int RunReplay(const SReplayOptions& options) {
 
     // The pictures a replay holds at once: the PNG's, the one it keeps for
     // --png-frame, and an animation's current and last one.
-    const std::uint64_t pictureBytes = std::uint64_t{4} * static_cast<std::uint64_t>(params.Cells()) *
+    // A line's picture is its history, a row a step kept.
+    const std::int64_t pictureCells =
+        DrawsHistory(params) ? std::int64_t{params.width} * HistoryRowsOfRun(options.frames, options.every, pitch)
+                             : params.Cells();
+    const std::uint64_t pictureBytes = std::uint64_t{4} * static_cast<std::uint64_t>(pictureCells) *
                                        static_cast<std::uint64_t>(pitch) * static_cast<std::uint64_t>(pitch);
     const std::uint64_t pictures = (options.png.empty() ? 0 : 1) + (options.pngFrame > 0 ? 1 : 0) +
                                    (options.gif.empty() ? 0 : 2) + (options.video.empty() ? 0 : 2);
@@ -283,6 +322,7 @@ int RunReplay(const SReplayOptions& options) {
         CSeedingProgress seeding("the " + std::to_string(params.width) + " x " + std::to_string(params.height) + " world");
         world.Seed(options.seed, seeding.Callback());
     }
+    observer.OnSeeded(world);
     if (ownThresholds != nullptr) ownThresholds->Write([&](FILE* out) { WriteAgentThresholdsCsv(out, world); });
     const SRunOutcome outcome =
         RunFrames(world, options.frames, &observer, nullptr, options.changes, options.fromRow.empty());
@@ -298,8 +338,8 @@ int RunReplay(const SReplayOptions& options) {
     const std::string start = FormatUtcDate(options.seed) + " UTC (seed " + std::to_string(options.seed) + ")";
 
     if (png != nullptr) {
-        CPicture endPicture(params.width, params.height, pitch, CellShapeOf(params));
-        const CPicture* picture = &endPicture;
+        std::unique_ptr<CPicture> endPicture;
+        const CPicture* picture = nullptr;
         if (options.pngFrame > 0) {
             if (!observer.frameTaken)
                 throw CLabError(EXIT_USAGE, "--png-frame " + std::to_string(options.pngFrame) +
@@ -307,8 +347,11 @@ int RunReplay(const SReplayOptions& options) {
                                                 " pictures");
             picture = &observer.FramePicture();
         } else if (presented > 0) {
-            endPicture.Draw(world);
+            endPicture = observer.EndPicture(world);
+            picture = endPicture.get();
         } else {
+            endPicture = std::make_unique<CPicture>(params.width, params.height, pitch, CellShapeOf(params));
+            picture = endPicture.get();
             Note("the first pass found nobody unhappy, so the window never presented a picture; "
                  "the PNG is its black buffer");
         }

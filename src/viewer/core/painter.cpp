@@ -13,11 +13,10 @@ void FillClipped(CPixelBuffer& target, int x1, int y1, int x2, int y2, CColor co
     target.FillRect(std::max(x1, 0), std::max(y1, 0), std::min(x2, target.width), std::min(y2, target.height), colour);
 }
 
-void PaintBlocks(CPixelBuffer& target, const SGridGeometry& grid, const CWorld& world) {
+// The grid of cols x rows cells whose kinds `kind(x, y)` gives.
+template <typename KindAt>
+void PaintBlocks(CPixelBuffer& target, const SGridGeometry& grid, int cols, int rows, const KindAt& kind) {
     const int k = grid.cellsPerPixel;
-    const int cols = world.Width();
-    const int rows = world.Height();
-    const std::vector<SCell>& cells = world.Cells();
     for (int by = 0; by < grid.rect.h; ++by) {
         const int py = grid.rect.y + by;
         if (py < 0 || py >= target.height) continue;
@@ -32,8 +31,7 @@ void PaintBlocks(CPixelBuffer& target, const SGridGeometry& grid, const CWorld& 
             unsigned n = 0;
             for (int y = by * k; y < yEnd; ++y)
                 for (int x = bx * k; x < xEnd; ++x) {
-                    const CColor c = PALETTE.colours[cells[static_cast<std::size_t>(y) * static_cast<std::size_t>(cols) +
-                                                           static_cast<std::size_t>(x)].kind];
+                    const CColor c = PALETTE.colours[kind(x, y)];
                     r += c.r;
                     g += c.g;
                     b += c.b;
@@ -46,33 +44,56 @@ void PaintBlocks(CPixelBuffer& target, const SGridGeometry& grid, const CWorld& 
     }
 }
 
-}  // namespace
-
-void PaintGrid(CPixelBuffer& target, const SGridGeometry& grid, const CWorld& world) {
+template <typename KindAt>
+void PaintCells(CPixelBuffer& target, const SGridGeometry& grid, int cols, int rows, const KindAt& kind) {
     if (grid.cellsPerPixel > 1) {
-        PaintBlocks(target, grid, world);
+        PaintBlocks(target, grid, cols, rows, kind);
         return;
     }
     const SRect& r = grid.rect;
     FillClipped(target, r.x, r.y, r.Right(), r.Bottom(), BACKGROUND);
-    if (grid.shape == ECellShape::Hexagon) {
-        const std::vector<SCell>& sites = world.Cells();
-        CHexGeometry(grid.pitch, grid.gutter)
-            .Draw(target, r.x, r.y, world.Width(), world.Height(),
-                  [&](int site) { return PALETTE.colours[sites[static_cast<std::size_t>(site)].kind]; });
-        return;
-    }
     const int size = grid.pitch - grid.gutter;
-    const std::vector<SCell>& cells = world.Cells();
-    const int cols = world.Width();
-    for (int y = 0; y < world.Height(); ++y) {
-        const SCell* row = &cells[static_cast<std::size_t>(y) * static_cast<std::size_t>(cols)];
+    for (int y = 0; y < rows; ++y) {
         const int top = r.y + y * grid.pitch;
         for (int x = 0; x < cols; ++x) {
             const int left = r.x + x * grid.pitch;
-            FillClipped(target, left, top, left + size, top + size, PALETTE.colours[row[x].kind]);
+            FillClipped(target, left, top, left + size, top + size, PALETTE.colours[kind(x, y)]);
         }
     }
+}
+
+}  // namespace
+
+void PaintGrid(CPixelBuffer& target, const SGridGeometry& grid, const CWorld& world) {
+    const std::vector<SCell>& cells = world.Cells();
+    if (grid.shape == ECellShape::Hexagon && grid.cellsPerPixel == 1) {
+        const SRect& r = grid.rect;
+        FillClipped(target, r.x, r.y, r.Right(), r.Bottom(), BACKGROUND);
+        CHexGeometry(grid.pitch, grid.gutter)
+            .Draw(target, r.x, r.y, world.Width(), world.Height(),
+                  [&](int site) { return PALETTE.colours[cells[static_cast<std::size_t>(site)].kind]; });
+        return;
+    }
+    const std::size_t cols = static_cast<std::size_t>(world.Width());
+    PaintCells(target, grid, world.Width(), world.Height(), [&](int x, int y) {
+        return cells[static_cast<std::size_t>(y) * cols + static_cast<std::size_t>(x)].kind;
+    });
+}
+
+void PaintHistory(CPixelBuffer& target, const SGridGeometry& grid, const CLineHistory& history) {
+    // The rows not reached yet are the background: kind codes stop at the
+    // palette, so they are drawn as a row of gutters.
+    const int rows = history.Rows();
+    if (grid.cellsPerPixel > 1) {
+        PaintBlocks(target, grid, history.Cells(), history.MostRows(),
+                    [&](int x, int y) -> std::uint8_t { return y < rows ? history.Row(y)[x] : 0; });
+        // Blocks past the last row would average empty cells: background instead.
+        const int k = grid.cellsPerPixel;
+        const int firstBlank = (rows + k - 1) / k;
+        FillClipped(target, grid.rect.x, grid.rect.y + firstBlank, grid.rect.Right(), grid.rect.Bottom(), BACKGROUND);
+        return;
+    }
+    PaintCells(target, grid, history.Cells(), rows, [&](int x, int y) { return history.Row(y)[x]; });
 }
 
 void PaintChart(CPixelBuffer& target, const SRect& plot, const CChartSeries& series, const SChartPoint& now,

@@ -9,6 +9,7 @@
 #include "viewer/core/chart_series.h"
 #include "viewer/core/layout.h"
 #include "engine/world.h"
+#include "output/line_history.h"
 
 constexpr CColor WINDOW_COLOUR{32, 32, 36, 255};
 constexpr CColor TEXT_COLOUR{230, 230, 230, 255};
@@ -25,6 +26,9 @@ constexpr CColor CHANGE_COLOUR{170, 120, 220, 255};
 // pixel, each pixel the mean colour of its block. Whatever lies outside the
 // canvas is left out.
 void PaintGrid(CPixelBuffer& target, const SGridGeometry& grid, const CWorld& world);
+// A line's history over the rect of a grid of its cells x MostRows(): its rows
+// from the top as PaintGrid draws a grid's, the rows below them background.
+void PaintHistory(CPixelBuffer& target, const SGridGeometry& grid, const CLineHistory& history);
 
 // The chart in plot: likeness and unhappy share from 0 to 100 % against the
 // steps 0 to upTo, from the series' points up to upTo and the point `now`,

@@ -23,12 +23,63 @@ constexpr std::int64_t CHART_EVERY_STEP_CELLS = 65536;
 
 }  // namespace
 
+int ViewRows(int cells) { return std::clamp(cells, 64, HistoryRowsAt(DefaultCellPitch(cells, 1))); }
+
 CSession::CSession(const SViewOptions& options)
     : options_(options),
       timeline_(options.params, options.seed, options.changes, DEFAULT_SNAPSHOT_BUDGET, options.seedProgress),
       ladder_(options.params.NeighbourCount()),
       speed_(options.speed),
-      running_(!options.paused) {}
+      running_(!options.paused) {
+    const CWorld& world = timeline_.World();
+    if (DrawsHistory(world.Params())) {
+        history_ = std::make_unique<CLineHistory>(world.Width(), 1, ViewRows(world.Width()));
+        FollowHistory();
+    }
+}
+
+void CSession::FollowHistory() {
+    if (history_ == nullptr) return;
+    const std::int64_t step = timeline_.Step();
+    if (history_->LastStep() > step) history_->ForgetAfter(step);
+    if (!history_->Whole() && step > 0) {
+        // Back past rows thinned away: the run again from its seed, as the
+        // timeline made it, changes and all.
+        history_->Clear();
+        CWorld again(timeline_.StartParams());
+        again.Seed(timeline_.Seed());
+        while (true) {
+            ApplyThresholdChanges(timeline_.Changes(), again);
+            history_->Take(again);
+            if (again.Steps() >= step) break;
+            again.Step();
+        }
+    }
+    history_->Take(timeline_.World());
+}
+
+std::unique_ptr<CPicture> CSession::Picture() const {
+    const CWorld& world = timeline_.World();
+    const int pitch = DefaultCellPitch(world.Width(), world.Height());
+    if (history_ == nullptr) {
+        auto picture = std::make_unique<CPicture>(world.Width(), world.Height(), pitch, CellShapeOf(world.Params()));
+        picture->Draw(world);
+        return picture;
+    }
+    // The lab's picture keeps more rows than the window shows: made again.
+    CLineHistory history(world.Width(), 1, HistoryRowsAt(pitch));
+    CWorld again(timeline_.StartParams());
+    again.Seed(timeline_.Seed());
+    while (true) {
+        ApplyThresholdChanges(timeline_.Changes(), again);
+        history.Take(again);
+        if (again.Steps() >= world.Steps()) break;
+        again.Step();
+    }
+    auto picture = std::make_unique<CPicture>(world.Width(), history.Rows(), pitch);
+    picture->DrawHistory(history);
+    return picture;
+}
 
 EState CSession::State() const {
     if (timeline_.World().Converged()) return EState::Converged;
@@ -57,15 +108,19 @@ void CSession::Act(EAction action) {
             break;
         case EAction::StepForward:
             running_ = false;
-            if (timeline_.Forward())
+            if (timeline_.Forward()) {
+                FollowHistory();
                 ++version_;
+            }
             else
                 Say("converged: nobody is unhappy, so there is no next step");
             break;
         case EAction::StepBack:
             running_ = false;
-            if (timeline_.Back())
+            if (timeline_.Back()) {
+                FollowHistory();
                 ++version_;
+            }
             else
                 Say("step 0: the run starts here");
             break;
@@ -84,6 +139,7 @@ void CSession::Act(EAction action) {
 bool CSession::RunStep() {
     if (!WantsSteps()) return false;
     timeline_.Forward();
+    FollowHistory();
     ++version_;
     // At high speeds a frame shows one step of many: small worlds put the
     // others on the chart too, as far as it keeps them. Larger ones chart
@@ -118,6 +174,7 @@ void CSession::MoveThreshold(bool up) {
     const std::int64_t step = timeline_.Step();
     timeline_.ChangeThreshold(next);
     chart_.ForgetAfter(step);
+    FollowHistory();
     ++version_;
     Say("threshold " + Thresholds(next) + " from step " + std::to_string(step + 1));
 }
@@ -125,6 +182,8 @@ void CSession::MoveThreshold(bool up) {
 void CSession::Restart(std::uint32_t seed) {
     timeline_.Restart(seed);
     chart_.Clear();
+    if (history_ != nullptr) history_->Clear();
+    FollowHistory();
     ++version_;
     Say("seed " + std::to_string(seed) + " from step 0");
 }
@@ -203,7 +262,9 @@ std::string CSession::Title() const {
 
 std::vector<std::string> CSession::CellLines(std::optional<std::pair<int, int>> cell) const {
     if (!cell) return {"point at a cell to see its agent", ""};
-    const auto [x, y] = *cell;
+    // A line's history shows the cell's column: the cell as it is now.
+    const int x = cell->first;
+    const int y = history_ != nullptr ? 0 : cell->second;
     const CWorld& world = timeline_.World();
     const SCell& c = world.At(x, y);
     const std::string where = "cell (" + std::to_string(x) + ", " + std::to_string(y) + "): ";
@@ -248,10 +309,7 @@ std::string CSession::Story() const {
 std::string CSession::Summary() const { return std::string("view: ") + StateName() + ", " + Story(); }
 
 SSaved CSession::Save(const std::string& folder) {
-    const CWorld& world = timeline_.World();
-    CPicture picture(world.Width(), world.Height(), DefaultCellPitch(world.Width(), world.Height()),
-                     CellShapeOf(world.Params()));
-    picture.Draw(world);
+    const std::unique_ptr<CPicture> picture = Picture();
     const std::string name =
         "halvarine-" + std::to_string(timeline_.Seed()) + "-" + std::to_string(timeline_.Step()) + ".png";
     SSaved saved;
@@ -267,7 +325,7 @@ SSaved CSession::Save(const std::string& folder) {
     // save leaves nothing.
     try {
         COutputFile file(saved.path);
-        file.Write([&](FILE* out) { WritePng(out, picture.Pixels(), picture.Width(), picture.Height(), info); });
+        file.Write([&](FILE* out) { WritePng(out, picture->Pixels(), picture->Width(), picture->Height(), info); });
         file.Commit();
         saved.ok = true;
         Say("saved " + name, "in " + folder);

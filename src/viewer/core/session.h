@@ -6,11 +6,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "output/line_history.h"
+#include "output/picture.h"
 #include "viewer/core/chart_series.h"
 #include "viewer/core/keymap.h"
 #include "viewer/core/pace.h"
@@ -19,6 +22,10 @@
 #include "viewer/core/view_options.h"
 
 enum class EState { Running, Paused, Converged };
+
+// Rows of a line's history the viewer shows: as many as the line has cells,
+// a square of cells, within 64 and a picture's most at the line's pitch.
+int ViewRows(int cells);
 
 struct SSaved {
     bool ok = false;
@@ -41,6 +48,16 @@ public:
     // into folder as halvarine-<seed>-<step>.png, with the run's story in its
     // Description chunk; sets the message either way.
     SSaved Save(const std::string& folder);
+
+    // The lab's picture of the step on screen, at the lab's pitch: what Save
+    // writes, and replay --png --png-frame STEP of the same run.
+    std::unique_ptr<CPicture> Picture() const;
+    // What the window shows in the grid's place: the world, or for a line its
+    // history (a row a step, at most ViewRows(width) of them), which this
+    // keeps up with every step, forward or back.
+    int PictureCols() const { return timeline_.World().Width(); }
+    int PictureRows() const { return history_ != nullptr ? history_->MostRows() : timeline_.World().Height(); }
+    const CLineHistory* History() const { return history_.get(); }
 
     // The figures of the world on screen (computed once per step or change)
     // and, as a side effect, their point on the chart.
@@ -75,6 +92,9 @@ private:
     void Say(const std::string& message, const std::string& detail = "", bool error = false);
     void MoveThreshold(bool up);
     void Restart(std::uint32_t seed);
+    // The history after the timeline has moved: rows forgotten past the step,
+    // the run taken again from step 0 when rows dropped for room are needed.
+    void FollowHistory();
     std::string Thresholds(const double* threshold) const;
     const char* StateName() const;
 
@@ -83,6 +103,7 @@ private:
     CThresholdLadder ladder_;
     CSpeed speed_;
     CChartSeries chart_;
+    std::unique_ptr<CLineHistory> history_;  // a line's rows on screen
     bool running_;
     std::uint64_t version_ = 0;
     std::uint64_t figuresVersion_ = ~std::uint64_t{0};
