@@ -18,13 +18,8 @@ if [[ ! -w /usr/share/emscripten/cache ]]; then
   export EM_CACHE=${EM_CACHE:-$HOME/.cache/halvarine-emscripten}
 fi
 
-# model_options.cpp includes CLI11's header; the system's include folder
-# itself would bring the host's C library headers into a WebAssembly build.
-mkdir -p "$out/cli11"
-ln -sfn /usr/include/CLI "$out/cli11/CLI"
-
 if [[ ! -f $out/wasm/CMakeCache.txt ]]; then
-  emcmake cmake -S src/web -B "$out/wasm" -DHALVARINE_CLI11_INCLUDE="$(realpath "$out")/cli11" >/dev/null
+  emcmake cmake -S src/web -B "$out/wasm" >/dev/null
 fi
 cmake --build "$out/wasm" -j "$jobs"
 python3 scripts/web_bundle.py src/web/page "$out/wasm" "$out"

@@ -10,7 +10,8 @@
 # that holds it; a quoted include is written from src/ ("engine/world.h") or,
 # for test and benchmark code, from the checkout ("tests/lab/lab_support.h"),
 # and belongs to a folder the same way. A file may always include its own
-# folder. <SDL...> headers count as the folder `<SDL>`.
+# folder. <SDL...> headers count as the folder `<SDL>`, CLI11's <CLI/...> as
+# `<CLI11>`.
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 cd "$root"
@@ -59,6 +60,13 @@ while IFS= read -r file; do
       target="<SDL>"
       if [[ $from != "$target" && ${allowed[$from]} != *" $target "* ]]; then
         fail "$file:$line: $text: only the display layer names SDL ($from may not)"
+      fi
+      continue
+    fi
+    if [[ $text =~ \#[[:space:]]*include[[:space:]]*\<CLI/[^\>]*\> ]]; then
+      target="<CLI11>"
+      if [[ ${allowed[$from]} != *" $target "* && ${allowed[$from]} != *" * "* ]]; then
+        fail "$file:$line: $text: only the command layers name CLI11 ($from may not)"
       fi
       continue
     fi

@@ -2,9 +2,10 @@
 
 A World is the engine's world, seeded and stepped as halvarine-lab runs it: the
 same draws, the same statistics lines, the same CSV rows and PNG bytes. Model
-options are the lab's, named with underscores; each is turned into the text the
-lab would read and checked by the lab's own code, so a bad value raises
-ValueError with the lab's message (docs/python.md).
+options are the lab's, named with underscores (one keyword for each row of the
+engine's table of model options); each value goes to the engine as it is,
+checked by the kind of value its option takes and then by the lab's own code,
+so a bad value raises ValueError with the lab's message (docs/python.md).
 """
 import io
 import numbers
@@ -17,7 +18,6 @@ from ._halvarine import __version__
 from ._halvarine import default_jobs as _default_jobs
 from ._halvarine import ensemble as _ensemble
 from ._halvarine import from_state as _from_state
-from ._halvarine import max_kinds as _MAX_KINDS
 from ._halvarine import report_columns as _report_columns
 from ._halvarine import report_layout as _report_layout
 from ._halvarine import second_at as _second_at
@@ -38,75 +38,9 @@ def _is_whole(value):
     return isinstance(value, numbers.Integral) and not isinstance(value, bool)
 
 
-def _number_text(name, value):
-    if isinstance(value, str):
-        return value
-    if _is_whole(value):
-        return str(int(value))
-    if _is_number(value):
-        return repr(float(value))
-    raise TypeError(f"{name}: expected a number, not {type(value).__name__}")
-
-
-def _pair_text(name, value, one, joiner):
-    """One value, or two (width and height) joined as the lab writes them."""
-    if isinstance(value, (tuple, list)):
-        if len(value) != 2:
-            raise TypeError(f"{name}: expected one value or two, not {len(value)}")
-        return joiner.join(one(name, v) for v in value)
-    return one(name, value)
-
-
-def _per_kind_text(name, value, one, joiner):
-    """One value, or one per kind (a tuple or list of up to eight), joined as the lab writes them."""
-    if isinstance(value, (tuple, list)):
-        if not 1 <= len(value) <= _MAX_KINDS:
-            raise TypeError(f"{name}: expected one value or one per kind (at most {_MAX_KINDS}), not {len(value)}")
-        return joiner.join(one(name, v) for v in value)
-    return one(name, value)
-
-
-def _whole_text(name, value):
-    if isinstance(value, str):
-        return value
-    if _is_whole(value):
-        return str(int(value))
-    raise TypeError(f"{name}: expected a whole number, not {type(value).__name__}")
-
-
-def _word_text(name, value):
-    if isinstance(value, str):
-        return value
-    raise TypeError(f"{name}: expected a string, not {type(value).__name__}")
-
-
-# The model options, in the lab's order, and how each one value is written;
-# `joiner` is what goes between the values of one per kind (the lab's comma,
-# a sweep's slash).
-def _option_writers(joiner):
-    return {
-        "size": lambda n, v: _pair_text(n, v, _whole_text, "x"),
-        "vacancy": _number_text,
-        "share": lambda n, v: _per_kind_text(n, v, _number_text, joiner),
-        "threshold": lambda n, v: _per_kind_text(n, v, _number_text, joiner),
-        "neighbourhood": _word_text,
-        "radius": _whole_text,
-        "rule": _word_text,
-        "draws": _word_text,
-        "noise": _number_text,
-        "kinds": _whole_text,
-        "max_likeness": lambda n, v: _per_kind_text(n, v, _number_text, joiner),
-        "like_count": _whole_text,
-        "preset": _word_text,
-    }
-
-
-_WRITERS = _option_writers(",")
-
-
-def _option_texts(**options):
-    """The options given, as the lab's texts; those left out keep the window's values."""
-    return {name: _WRITERS[name](name, value) for name, value in options.items() if value is not None}
+def _model_options(**options):
+    """The model options as given, for the engine to check by the kind each takes; None leaves one out."""
+    return {name: value for name, value in options.items() if value is not None}
 
 
 def columns(report, metrics=False):
@@ -163,10 +97,10 @@ class World:
             raise TypeError(f"seed: expected a whole number or a UTC date, not {type(seed).__name__}")
         if not isinstance(wrap, bool):
             raise TypeError(f"wrap: expected True or False, not {type(wrap).__name__}")
-        texts = _option_texts(size=size, vacancy=vacancy, share=share, threshold=threshold,
-                              neighbourhood=neighbourhood, radius=radius, rule=rule, draws=draws, noise=noise,
-                              kinds=kinds, max_likeness=max_likeness, like_count=like_count, preset=preset)
-        self._core = _CoreWorld(int(seed), texts, wrap)
+        options = _model_options(size=size, vacancy=vacancy, share=share, threshold=threshold,
+                                 neighbourhood=neighbourhood, radius=radius, rule=rule, draws=draws, noise=noise,
+                                 kinds=kinds, max_likeness=max_likeness, like_count=like_count, preset=preset)
+        self._core = _CoreWorld(int(seed), options, wrap)
 
     @classmethod
     def _wrap(cls, core):
@@ -224,7 +158,7 @@ class World:
     def set_threshold(self, threshold):
         """New thresholds from the next step on, one for every kind or a tuple of one per kind, as the viewer's
         change; under drawn thresholds every agent of a kind takes its kind's new one."""
-        self._core.set_threshold(_per_kind_text("threshold", threshold, _number_text, ","))
+        self._core.set_threshold(threshold)
 
     # What it looks like.
     def statistics_line(self):
@@ -350,12 +284,12 @@ def ensemble(start, count, jobs=None, *, max_steps=DEFAULT_MAX_STEPS, metrics=Fa
             raise TypeError(f"{name}: expected a whole number, not {type(value).__name__}")
     if not isinstance(metrics, bool) or not isinstance(wrap, bool):
         raise TypeError("metrics, wrap: expected True or False")
-    texts = _option_texts(size=size, vacancy=vacancy, share=share, threshold=threshold, neighbourhood=neighbourhood,
-                          radius=radius, rule=rule, draws=draws, noise=noise, kinds=kinds, max_likeness=max_likeness,
-                          like_count=like_count, preset=preset)
+    options = _model_options(size=size, vacancy=vacancy, share=share, threshold=threshold,
+                             neighbourhood=neighbourhood, radius=radius, rule=rule, draws=draws, noise=noise,
+                             kinds=kinds, max_likeness=max_likeness, like_count=like_count, preset=preset)
     update, close = _progress(progress, count, "ensemble")
     try:
-        csv, interrupted, seconds = _ensemble(str(start), int(count), int(jobs), int(max_steps), metrics, texts,
+        csv, interrupted, seconds = _ensemble(str(start), int(count), int(jobs), int(max_steps), metrics, options,
                                               wrap, update)
     finally:
         close()
@@ -376,22 +310,6 @@ def range(start, stop, step):  # noqa: A001 - the lab's word for from:to:step
         if not _is_number(value):
             raise TypeError(f"range {name}: expected a number, not {type(value).__name__}")
     return _Range(start, stop, step)
-
-
-def _varying_text(name, value, one):
-    """A sweep's option: one value, a list of them, or a range, as the lab's text."""
-    if isinstance(value, _Range):
-        return ":".join(_number_text(name, v) for v in value)
-    if isinstance(value, list):
-        if not value:
-            raise ValueError(f"{name}: an empty list")
-        return ",".join(one(name, v) for v in value)
-    return one(name, value)
-
-
-# A sweep's one value of each option: values per kind are written with slashes,
-# since its commas separate a list's items.
-_SWEEP_WRITERS = _option_writers("/")
 
 
 def sweep(*, runs=1, seed=1, max_steps=DEFAULT_MAX_STEPS, jobs=None, progress=True, yes=False, wrap=False,
@@ -415,21 +333,15 @@ def sweep(*, runs=1, seed=1, max_steps=DEFAULT_MAX_STEPS, jobs=None, progress=Tr
     for name, value in (("yes", yes), ("wrap", wrap)):
         if not isinstance(value, bool):
             raise TypeError(f"{name}: expected True or False, not {type(value).__name__}")
-    texts = {}
-    for name, value in (("size", size), ("vacancy", vacancy), ("share", share), ("threshold", threshold),
-                        ("neighbourhood", neighbourhood), ("radius", radius), ("rule", rule), ("draws", draws),
-                        ("noise", noise), ("kinds", kinds), ("max_likeness", max_likeness),
-                        ("like_count", like_count)):
-        if value is not None:
-            texts[name] = _varying_text(name, value, _SWEEP_WRITERS[name])
-    if preset is not None:
-        texts["preset"] = _word_text("preset", preset)
+    options = _model_options(size=size, vacancy=vacancy, share=share, threshold=threshold,
+                             neighbourhood=neighbourhood, radius=radius, rule=rule, draws=draws, noise=noise,
+                             kinds=kinds, max_likeness=max_likeness, like_count=like_count, preset=preset)
     # Seeds beyond the lab's range are refused by its own check, whatever their size.
     seed = int(seed) if 0 <= seed <= 2**32 else -1
-    total = _sweep_runs(texts, wrap, int(runs), seed, int(max_steps), yes) if progress is True else None
+    total = _sweep_runs(options, wrap, int(runs), seed, int(max_steps), yes) if progress is True else None
     update, close = _progress(progress, total, "sweep")
     try:
-        csv, interrupted, seconds = _sweep(texts, wrap, int(runs), seed, int(max_steps), int(jobs), yes, update)
+        csv, interrupted, seconds = _sweep(options, wrap, int(runs), seed, int(max_steps), int(jobs), yes, update)
     finally:
         close()
     table = _read_table(csv, "sweep")

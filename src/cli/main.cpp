@@ -14,7 +14,7 @@
 #include "lab/replay/replay_command.h"
 #include "lab/sweep/sweep_command.h"
 #include "parallel/mpi_job.h"
-#include "run/command_line.h"
+#include "command/command_line.h"
 #include "run/interrupt.h"
 #include "run/lab_error.h"
 #include "viewer/view_command.h"

@@ -101,8 +101,19 @@ struct SWorldParams {
     bool IsWindowModel() const;
 };
 
-// An empty string when the parameters make a world; otherwise the problem, in
-// words a user of the lab understands ("--vacancy: ...").
+// Why parameters make no world, as data: the option to blame and the line a
+// user of the lab reads. Front ends take the option from here (the browser puts
+// it back to its default), never from the words.
+struct SParamsProblem {
+    std::string option;  // without its dashes ("vacancy"); empty when several together are at fault
+    std::string text;    // the whole line ("--vacancy: must lie ..."); empty when there is no problem
+    explicit operator bool() const { return !text.empty(); }
+};
+
+// The first problem of the parameters; none (false) when they make a world.
+SParamsProblem CheckParams(const SWorldParams& params);
+
+// CheckParams' line alone: empty when the parameters make a world.
 std::string Validate(const SWorldParams& params);
 
 const char* RuleName(ERule rule);

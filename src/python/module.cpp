@@ -2,9 +2,11 @@
 // the lab runs it (started at a second, or at a date read as --at is), its
 // grid as a NumPy view, its tables and pictures made by the lab's own writers;
 // and the lab's ensemble and sweep on its threads. The package halvarine
-// (python/halvarine) turns Python values into the lab's option texts and the
-// tables into DataFrames; every check of an option is the lab's (MakeParams),
-// so a bad one reads as the lab's message.
+// (python/halvarine) passes the keywords' values as they are, and turns the
+// tables into DataFrames. Each keyword is a row of the table of model options
+// (run/model_options.h): its value is checked by the kind of value the row
+// takes, then by the lab's own reading (MakeParams), so a bad one reads as
+// the lab's message.
 #include <CLI/CLI.hpp>
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
@@ -32,7 +34,7 @@
 #include "output/picture.h"
 #include "output/png_writer.h"
 #include "parallel/parallel.h"
-#include "run/command_line.h"
+#include "command/command_line.h"
 #include "run/interrupt.h"
 #include "run/lab_error.h"
 #include "run/model_options.h"
@@ -86,42 +88,109 @@ using OptionTexts = std::map<std::string, std::string>;
 // Steps between two looks for Ctrl-C while a world steps.
 constexpr std::int64_t STEPS_BETWEEN_SIGNAL_CHECKS = 1 << 16;
 
-// The model options as the lab reads them: keys are the options' names with
-// underscores, values their texts. An unknown key is a TypeError, as an
-// unknown keyword of a Python function is.
+// The row whose Python keyword is key; a TypeError, as an unknown keyword of a
+// Python function is, when none is (the flags are keywords of their own).
+const SModelOption& RowOf(const std::string& key) {
+    for (const SModelOption& option : ModelOptions())
+        if (key == option.keyword && option.text != nullptr) return option;
+    throw py::type_error("unexpected model option '" + key + "'");
+}
+
+bool IsWhole(py::handle value) {
+    static const py::object integral = py::module_::import("numbers").attr("Integral");
+    return !py::isinstance<py::bool_>(value) && py::isinstance(value, integral);
+}
+
+bool IsNumber(py::handle value) {
+    static const py::object real = py::module_::import("numbers").attr("Real");
+    return !py::isinstance<py::bool_>(value) && py::isinstance(value, real);
+}
+
+std::string TypeName(py::handle value) { return py::str(py::type::of(value).attr("__name__")).cast<std::string>(); }
+
+std::string WholeText(const std::string& key, py::handle value) {
+    if (!IsWhole(value)) throw py::type_error(key + ": expected a whole number, not " + TypeName(value));
+    return py::str(py::int_(py::reinterpret_borrow<py::object>(value))).cast<std::string>();
+}
+
+// As Python writes the number: a whole one as it is, any other as the float
+// it is (repr, the shortest text that reads back the same).
+std::string NumberText(const std::string& key, py::handle value) {
+    if (IsWhole(value)) return WholeText(key, value);
+    if (!IsNumber(value)) throw py::type_error(key + ": expected a number, not " + TypeName(value));
+    return py::repr(py::float_(py::reinterpret_borrow<py::object>(value))).cast<std::string>();
+}
+
+// One value of a keyword as its option's text, by the kind of value its row
+// takes: a number, a whole number, a name, width and height, one value per
+// kind (joined by joiner: the lab's comma, or a sweep's slash, whose commas
+// part a list). A string is the lab's own text and passes as it is.
+std::string TypedText(const SModelOption& row, py::handle value, const std::string& joiner) {
+    const std::string key = row.keyword;
+    if (py::isinstance<py::str>(value)) return value.cast<std::string>();
+    const bool several = py::isinstance<py::tuple>(value) || py::isinstance<py::list>(value);
+    switch (row.value) {
+        case EModelValue::Size: {
+            if (!several) return WholeText(key, value);
+            const py::sequence pair = py::reinterpret_borrow<py::sequence>(value);
+            if (pair.size() != 2) throw py::type_error(key + ": expected one value or two, not " + std::to_string(pair.size()));
+            const auto one = [&](py::handle v) { return py::isinstance<py::str>(v) ? v.cast<std::string>() : WholeText(key, v); };
+            return one(pair[0]) + "x" + one(pair[1]);
+        }
+        case EModelValue::PerKind:
+        case EModelValue::Threshold: {
+            if (!several) return NumberText(key, value);
+            const py::sequence values = py::reinterpret_borrow<py::sequence>(value);
+            if (values.size() < 1 || values.size() > static_cast<std::size_t>(MAX_KINDS))
+                throw py::type_error(key + ": expected one value or one per kind (at most " + std::to_string(MAX_KINDS) +
+                                     "), not " + std::to_string(values.size()));
+            std::string text;
+            for (std::size_t i = 0; i < values.size(); ++i) {
+                const py::object v = values[i];
+                text += (i == 0 ? "" : joiner) + (py::isinstance<py::str>(v) ? v.cast<std::string>() : NumberText(key, v));
+            }
+            return text;
+        }
+        case EModelValue::Number: return NumberText(key, value);
+        case EModelValue::Whole: return WholeText(key, value);
+        case EModelValue::Name:
+        case EModelValue::Flag: break;
+    }
+    throw py::type_error(key + ": expected a string, not " + TypeName(value));
+}
+
+// Keywords and their values as the lab's option texts; None is left out. A
+// sweep's keyword may also hold a list of values, or a range (hv.range), where
+// its row is swept.
+OptionTexts TextsFrom(const py::dict& options, bool sweep) {
+    OptionTexts texts;
+    for (const auto& [name, value] : options) {
+        if (value.is_none()) continue;
+        const SModelOption& row = RowOf(py::str(name).cast<std::string>());
+        const std::string key = row.keyword;
+        const bool swept = sweep && row.sweepAxis >= 0;
+        if (swept && py::isinstance<py::tuple>(value) && py::hasattr(value, "_fields") && py::hasattr(value, "step")) {
+            texts[key] = NumberText(key, value.attr("start")) + ":" + NumberText(key, value.attr("stop")) + ":" +
+                         NumberText(key, value.attr("step"));
+        } else if (swept && py::isinstance<py::list>(value)) {
+            const py::list list = py::reinterpret_borrow<py::list>(value);
+            if (list.empty()) throw py::value_error(key + ": an empty list");
+            std::string text;
+            for (std::size_t i = 0; i < list.size(); ++i) text += (i == 0 ? "" : ",") + TypedText(row, list[i], "/");
+            texts[key] = text;
+        } else {
+            texts[key] = TypedText(row, value, sweep ? "/" : ",");
+        }
+    }
+    return texts;
+}
+
+// The model options as the lab reads them: keys are Python's keywords, values
+// the options' texts.
 SModelOptionText ModelText(const OptionTexts& texts, bool wrap) {
     SModelOptionText text;
     text.wrap = wrap;
-    for (const auto& [key, value] : texts) {
-        if (key == "size")
-            text.size = value;
-        else if (key == "vacancy")
-            text.vacancy = value;
-        else if (key == "share")
-            text.share = value;
-        else if (key == "threshold")
-            text.threshold = value;
-        else if (key == "neighbourhood")
-            text.neighbourhood = value;
-        else if (key == "radius")
-            text.radius = value;
-        else if (key == "rule")
-            text.rule = value;
-        else if (key == "draws")
-            text.draws = value;
-        else if (key == "noise")
-            text.noise = value;
-        else if (key == "kinds")
-            text.kinds = value;
-        else if (key == "max_likeness")
-            text.maxLikeness = value;
-        else if (key == "like_count")
-            text.likeCount = value;
-        else if (key == "preset")
-            text.preset = value;
-        else
-            throw py::type_error("unexpected model option '" + key + "'");
-    }
+    for (const auto& [key, value] : texts) text.*RowOf(key).text = value;
     return text;
 }
 
@@ -493,7 +562,8 @@ private:
 // halvarine-lab ensemble on this process's threads: the CSV's text, whether
 // Ctrl-C stopped it (the text then holds the runs finished), and the seconds.
 py::tuple Ensemble(const std::string& from, std::int64_t count, std::int64_t jobs, std::int64_t maxFrames,
-                   bool metrics, const OptionTexts& texts, bool wrap, py::object progress) {
+                   bool metrics, const py::dict& options, bool wrap, py::object progress) {
+    const OptionTexts texts = TextsFrom(options, false);
     CheckRange("--count", count, 1, MOST_FRAMES);
     CheckRange("--jobs", jobs, 1, MOST_JOBS);
     CheckRange("--max-steps", maxFrames, 1, MOST_FRAMES);
@@ -590,8 +660,10 @@ PYBIND11_MODULE(_halvarine, m) {
     });
 
     py::class_<CPyWorld>(m, "CoreWorld")
-        .def(py::init<const py::int_&, const OptionTexts&, bool>(), py::arg("seed"), py::arg("options"),
-             py::arg("wrap"))
+        .def(py::init([](const py::int_& seed, const py::dict& options, bool wrap) {
+                 return CPyWorld(seed, TextsFrom(options, false), wrap);
+             }),
+             py::arg("seed"), py::arg("options"), py::arg("wrap"))
         .def("statistics_line", &CPyWorld::Line)
         .def("step", &CPyWorld::Step, py::arg("n") = 1)
         .def_property_readonly("converged", [](const CPyWorld& w) { return w.World().Converged(); })
@@ -614,7 +686,12 @@ PYBIND11_MODULE(_halvarine, m) {
         .def("likeness", &Likeness)
         .def("own_thresholds", &OwnThresholds)
         .def("metrics", &Metrics)
-        .def("set_threshold", &CPyWorld::SetThreshold, py::arg("text"))
+        .def(
+            "set_threshold",
+            [](CPyWorld& w, py::handle threshold) {
+                w.SetThreshold(TypedText(*FindModelOption("threshold"), threshold, ","));
+            },
+            py::arg("threshold"))
         .def("run", &CPyWorld::Run, py::arg("max_frames"), py::arg("every"), py::arg("metrics"))
         .def("png", &CPyWorld::Png, py::arg("pitch") = 0)
         .def("copy",
@@ -625,18 +702,30 @@ PYBIND11_MODULE(_halvarine, m) {
         .def("state", &State);
     m.def("ensemble", &Ensemble, py::arg("start"), py::arg("count"), py::arg("jobs"), py::arg("max_frames"),
           py::arg("metrics"), py::arg("options"), py::arg("wrap"), py::arg("progress"));
-    m.def("sweep", &Sweep, py::arg("options"), py::arg("wrap"), py::arg("runs"), py::arg("seed"),
+    m.def(
+        "sweep",
+        [](const py::dict& options, bool wrap, std::int64_t runs, std::int64_t seed, std::int64_t maxSteps,
+           std::int64_t jobs, bool yes, py::object progress) {
+            return Sweep(TextsFrom(options, true), wrap, runs, seed, maxSteps, jobs, yes, std::move(progress));
+        },
+        py::arg("options"), py::arg("wrap"), py::arg("runs"), py::arg("seed"),
           py::arg("max_steps"), py::arg("jobs"), py::arg("yes"), py::arg("progress"));
     m.def(
         "sweep_runs",
-        [](const OptionTexts& texts, bool wrap, std::int64_t runs, std::int64_t seed, std::int64_t maxSteps, bool yes) {
-            return SweepPlan(texts, wrap, runs, seed, maxSteps, yes).RunCount();
+        [](const py::dict& options, bool wrap, std::int64_t runs, std::int64_t seed, std::int64_t maxSteps, bool yes) {
+            return SweepPlan(TextsFrom(options, true), wrap, runs, seed, maxSteps, yes).RunCount();
         },
         py::arg("options"), py::arg("wrap"), py::arg("runs"), py::arg("seed"), py::arg("max_steps"), py::arg("yes"));
     m.def("report_columns", &ReportColumnTable);
     m.def("report_layout", &ReportLayout, py::arg("report"), py::arg("metrics"));
     m.attr("default_jobs") = DefaultWorkerThreads();
     m.attr("max_kinds") = MAX_KINDS;
+    // The table of model options as Python sees it: each row's keyword, the
+    // lab's name, and whether a sweep may give it a list.
+    py::list rows;
+    for (const SModelOption& option : ModelOptions())
+        rows.append(py::make_tuple(option.keyword, option.name, option.sweepAxis >= 0));
+    m.attr("model_options") = py::tuple(rows);
     m.def("second_at", &SecondAt, py::arg("date"));
     m.def("from_state", &FromState, py::arg("seed"), py::arg("options"), py::arg("wrap"), py::arg("changes"),
           py::arg("steps"));

@@ -1,7 +1,5 @@
 #include "run/model_options.h"
 
-#include <CLI/CLI.hpp>
-
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -12,8 +10,9 @@
 
 namespace {
 
+// option as typed ("--vacancy"), since the messages name it so.
 [[noreturn]] void Bad(const std::string& option, const std::string& problem) {
-    throw CLabError(EXIT_USAGE, option + ": " + problem);
+    throw CModelOptionError(SParamsProblem{option.substr(2), option + ": " + problem});
 }
 
 bool ParseWhole(const std::string& text, int& value) {
@@ -99,183 +98,291 @@ bool EqualShares(const SWorldParams& p) {
 
 }  // namespace
 
-void AddModelOptions(CLI::App& command, SModelOptionText& text) {
-    command.add_option("--size", text.size,
-                       "Grid side N, or width and height WxH (4 to 10000 each; Nx1 for the line; default 40)")
-        ->type_name("N|WxH");
-    command.add_option("--vacancy", text.vacancy,
-                       "Share of empty cells, between 0 and 1; 0 allowed with --rule swap (default 0.1)")
-        ->type_name("F");
-    command.add_option("--kinds", text.kinds, "Kinds of agents, 2 to 8 (default 2)")->type_name("K");
-    command.add_option("--share", text.share,
-                       "Share of the agents that are of kind 1, or the shares of the kinds F1,F2,...: K - 1 of "
-                       "them, the last kind taking the rest, or K summing to 1 (default: equal shares, 0.5)")
-        ->type_name("F|F1,F2,...");
-    command.add_option("--threshold", text.threshold,
-                       "Least share of like neighbours an agent is content with: one, or one per kind F1,...,FK; "
-                       "or one per agent drawn at seeding: uniform:A:B, normal:MEAN:SD (clipped to 0..1), "
-                       "mix:F1@S1,F2@S2,... (share S of each kind wants F) (default 0.3)")
-        ->type_name("F|F1,...|DIST");
-    command.add_option("--max-likeness", text.maxLikeness,
-                       "Most share of like neighbours an agent is content with: one, or one per kind (default 1)")
-        ->type_name("F|F1,...");
-    command.add_option("--like-count", text.likeCount,
-                       "Content with at least N like neighbours, whatever the unlike ones; instead of --threshold "
-                       "(default: unused)")
-        ->type_name("N");
-    command.add_option("--neighbourhood", text.neighbourhood,
-                       "moore, von-neumann, line on a grid Nx1, or hex: hexagons, wrapped only with an even "
-                       "number of rows (default moore)")
-        ->type_name("NAME");
-    command.add_option("--radius", text.radius,
-                       "Neighbourhood radius, 1 to 5; for the line 1 to 127, 2R + 1 cells at most its length "
-                       "(default 1)")
-        ->type_name("R");
-    command.add_flag("--wrap", text.wrap, "The grid is a torus (default: edges bound it)");
-    command.add_option("--rule", text.rule,
-                       "window, random, satisfying, sequential, nearest or swap (default window)")
-        ->type_name("NAME");
-    command.add_option("--draws", text.draws, "rejection or indexed (default rejection)")->type_name("NAME");
-    command
-        .add_option("--preset", text.preset,
-                    "A named set of model options, which the options given override; list prints them all "
-                    "(window, teaching, abm-small, abm-large, ring)")
-        ->type_name("NAME")
-        ->each([&command](const std::string& name) {
-            if (name != "list") return;
-            // The list ends the parse before CLI11 reports what was left over,
-            // so an unknown option or a stray word beside it is left to the
-            // parse to report.
-            if (!command.remaining().empty() ||
-                (command.get_parent() != nullptr && !command.get_parent()->remaining().empty()))
-                return;
-            std::fputs(PresetList().c_str(), stdout);
-            throw CLI::Success();
-        });
-    command.add_option("--noise", text.noise,
-                       "Chance, 0 to 1, that a step ends by moving one random agent to a random empty cell "
-                       "(default 0)")
-        ->type_name("P");
+namespace {
+
+// Each option's reading of its text (never empty) and its text for a value,
+// in the order of the table.
+
+void ParseSize(const std::string& text, const SModelOptionText&, SWorldParams& p) {
+    const std::size_t x = text.find('x');
+    const std::string w = text.substr(0, x);
+    const std::string h = x == std::string::npos ? w : text.substr(x + 1);
+    if (!ParseWhole(w, p.width) || !ParseWhole(h, p.height)) Bad("--size", QuotedValue(text) + " is neither N nor WxH");
 }
 
-SWorldParams MakeParams(const SModelOptionText& given) {
-    const SModelOptionText text = WithPreset(given);
+std::string FormatSize(const SWorldParams& p) {
+    const SWorldParams window;
+    if (p.width == window.width && p.height == window.height) return {};
+    return p.width == p.height ? std::to_string(p.width) : std::to_string(p.width) + "x" + std::to_string(p.height);
+}
+
+void ParseVacancy(const std::string& text, const SModelOptionText&, SWorldParams& p) {
+    p.vacancy = Fraction("--vacancy", text, p.vacancy);
+}
+
+std::string FormatVacancy(const SWorldParams& p) {
+    return p.vacancy != SWorldParams().vacancy ? ShortestNumber(p.vacancy) : std::string();
+}
+
+void ParseKinds(const std::string& text, const SModelOptionText&, SWorldParams& p) {
+    if (!ParseWhole(text, p.kinds) || p.kinds < 2 || p.kinds > MAX_KINDS)
+        Bad("--kinds", "must be a whole number from 2 to " + std::to_string(MAX_KINDS) + ", not " + QuotedValue(text));
+    for (int k = 0; k < MAX_KINDS; ++k) p.share[k] = k < p.kinds ? 1.0 / p.kinds : 0.0;
+}
+
+std::string FormatKinds(const SWorldParams& p) {
+    return p.kinds != SWorldParams().kinds ? std::to_string(p.kinds) : std::string();
+}
+
+void ParseShare(const std::string& text, const SModelOptionText&, SWorldParams& p) {
+    const std::vector<double> shares = Numbers("--share", text);
+    const auto given = static_cast<int>(shares.size());
+    if (given != p.kinds - 1 && given != p.kinds)
+        Bad("--share", "give " + std::to_string(p.kinds - 1) + " or " + std::to_string(p.kinds) + " shares for " +
+                           std::to_string(p.kinds) + " kinds, not " + std::to_string(given) + " (" + QuotedValue(text) + ")");
+    if (given == p.kinds) {
+        double sum = 0.0;
+        for (double s : shares) sum += s;
+        if (std::abs(sum - 1.0) > 1e-9)
+            Bad("--share", "the " + std::to_string(given) + " shares " + QuotedValue(text) + " sum to " +
+                               ShortestNumber(sum) + ", not 1");
+    }
+    for (int k = 0; k < p.kinds; ++k) p.share[k] = k < given ? shares[static_cast<std::size_t>(k)] : 0.0;
+    if (given == p.kinds - 1) {
+        double rest = 1.0;
+        for (double s : shares) rest -= s;
+        p.share[p.kinds - 1] = rest;
+    }
+}
+
+std::string FormatShare(const SWorldParams& p) { return EqualShares(p) ? std::string() : SharesText(p); }
+
+void ParseThreshold(const std::string& text, const SModelOptionText&, SWorldParams& p) {
+    const char first = text[0];
+    const bool drawn = (first >= 'a' && first <= 'z') && ParseThresholdDraw(text, p);
+    if (!drawn) PerKind("--threshold", text, p.kinds, p.threshold);
+}
+
+std::string FormatThreshold(const SWorldParams& p) {
+    // A count of like neighbours takes the threshold's place.
+    if (p.likeCount >= 0) return {};
+    const std::string text = ThresholdText(p);
+    return text != ShortestNumber(SWorldParams().threshold[0]) ? text : std::string();
+}
+
+void ParseMaxLikeness(const std::string& text, const SModelOptionText&, SWorldParams& p) {
+    PerKind("--max-likeness", text, p.kinds, p.maxLikeness);
+}
+
+std::string FormatMaxLikeness(const SWorldParams& p) {
+    const std::string most = MaxLikenessText(p);
+    return most != "1" ? most : std::string();
+}
+
+void ParseLikeCount(const std::string& text, const SModelOptionText& given, SWorldParams& p) {
+    if (!given.threshold.empty())
+        Bad("--like-count", "counts like neighbours instead of a share; give it or --threshold, not both");
+    if (!ParseWhole(text, p.likeCount)) Bad("--like-count", QuotedValue(text) + " is not a whole number");
+}
+
+std::string FormatLikeCount(const SWorldParams& p) {
+    return p.likeCount >= 0 ? std::to_string(p.likeCount) : std::string();
+}
+
+void ParseNeighbourhood(const std::string& text, const SModelOptionText&, SWorldParams& p) {
+    if (text == "moore")
+        p.neighbourhood = ENeighbourhood::Moore;
+    else if (text == "von-neumann")
+        p.neighbourhood = ENeighbourhood::VonNeumann;
+    else if (text == "line")
+        p.neighbourhood = ENeighbourhood::Line;
+    else if (text == "hex")
+        p.neighbourhood = ENeighbourhood::Hex;
+    else
+        Bad("--neighbourhood", QuotedValue(text) + " is not moore, von-neumann, line or hex");
+}
+
+std::string FormatNeighbourhood(const SWorldParams& p) {
+    return p.neighbourhood != SWorldParams().neighbourhood ? NeighbourhoodName(p.neighbourhood) : std::string();
+}
+
+void ParseRadius(const std::string& text, const SModelOptionText&, SWorldParams& p) {
+    if (!ParseWhole(text, p.radius)) Bad("--radius", QuotedValue(text) + " is not a whole number");
+}
+
+std::string FormatRadius(const SWorldParams& p) {
+    return p.radius != SWorldParams().radius ? std::to_string(p.radius) : std::string();
+}
+
+void ParseWrap(const std::string&, const SModelOptionText&, SWorldParams& p) { p.wrap = true; }
+
+std::string FormatWrap(const SWorldParams& p) { return p.wrap ? "1" : ""; }
+
+void ParseRule(const std::string& text, const SModelOptionText&, SWorldParams& p) {
+    if (text == "window")
+        p.rule = ERule::Window;
+    else if (text == "random")
+        p.rule = ERule::Random;
+    else if (text == "satisfying")
+        p.rule = ERule::Satisfying;
+    else if (text == "sequential")
+        p.rule = ERule::Sequential;
+    else if (text == "nearest")
+        p.rule = ERule::Nearest;
+    else if (text == "swap")
+        p.rule = ERule::Swap;
+    else
+        Bad("--rule", "unknown rule " + QuotedValue(text) + " (use window, random, satisfying, sequential, nearest or swap)");
+}
+
+std::string FormatRule(const SWorldParams& p) {
+    return p.rule != SWorldParams().rule ? RuleName(p.rule) : std::string();
+}
+
+void ParseDraws(const std::string& text, const SModelOptionText&, SWorldParams& p) {
+    if (text == "rejection")
+        p.draws = EDraws::Rejection;
+    else if (text == "indexed")
+        p.draws = EDraws::Indexed;
+    else
+        Bad("--draws", QuotedValue(text) + " is neither rejection nor indexed");
+}
+
+std::string FormatDraws(const SWorldParams& p) {
+    return p.draws != SWorldParams().draws ? DrawsName(p.draws) : std::string();
+}
+
+// A preset is applied to the texts before any option is read (WithPreset),
+// and the parameters it made are described by the options themselves.
+void ParsePreset(const std::string&, const SModelOptionText&, SWorldParams&) {}
+
+std::string FormatPreset(const SWorldParams&) { return {}; }
+
+void ParseNoise(const std::string& text, const SModelOptionText&, SWorldParams& p) {
+    p.noise = Fraction("--noise", text, p.noise);
+}
+
+std::string FormatNoise(const SWorldParams& p) {
+    return p.noise != SWorldParams().noise ? ShortestNumber(p.noise) : std::string();
+}
+
+using T = SModelOptionText;
+using V = EModelValue;
+
+}  // namespace
+
+const std::vector<SModelOption>& ModelOptions() {
+    // The sweep's axes keep the order sweeps have always nested their points
+    // in, so that a sweep makes the same rows as before (and resumes).
+    // Each row: name, keyword, value's name; help; window's value, kind of
+    // value, text, flag, sweep axis, range; parse, format, choices, control.
+    static const std::vector<SModelOption> options = {
+        {"size", "size", "N|WxH",
+         "Grid side N, or width and height WxH (4 to 10000 each; Nx1 for the line; default 40)",
+         "40", V::Size, &T::size, nullptr, 0, true,
+         ParseSize, FormatSize, "", {"Size", 0, 0, 0, "N or WxH, 4 to 10000 a side"}},
+        {"vacancy", "vacancy", "F",
+         "Share of empty cells, between 0 and 1; 0 allowed with --rule swap (default 0.1)",
+         "0.1", V::Number, &T::vacancy, nullptr, 1, true,
+         ParseVacancy, FormatVacancy, "", {"Vacancy", 0, 1, 0.01}},
+        {"kinds", "kinds", "K",
+         "Kinds of agents, 2 to 8 (default 2)",
+         "2", V::Whole, &T::kinds, nullptr, 9, true,
+         ParseKinds, FormatKinds, "", {"Kinds", 2, 8, 1}},
+        {"share", "share", "F|F1,F2,...",
+         "Share of the agents that are of kind 1, or the shares of the kinds F1,F2,...: K - 1 of them, the last kind "
+         "taking the rest, or K summing to 1 (default: equal shares, 0.5)",
+         "0.5", V::PerKind, &T::share, nullptr, 2, true,
+         ParseShare, FormatShare, "", {"Shares", 0, 0, 0, "kind 1's share, or F1,F2,... one per kind"}},
+        {"threshold", "threshold", "F|F1,...|DIST",
+         "Least share of like neighbours an agent is content with: one, or one per kind F1,...,FK; or one per agent "
+         "drawn at seeding: uniform:A:B, normal:MEAN:SD (clipped to 0..1), mix:F1@S1,F2@S2,... (share S of each kind "
+         "wants F) (default 0.3)",
+         "0.3", V::Threshold, &T::threshold, nullptr, 3, true,
+         ParseThreshold, FormatThreshold, "",
+         {"Start threshold", 0, 0, 0, "F, F1,F2,... one per kind, uniform:A:B, normal:MEAN:SD or mix:F1@S1,F2@S2"}},
+        {"max-likeness", "max_likeness", "F|F1,...",
+         "Most share of like neighbours an agent is content with: one, or one per kind (default 1)",
+         "1", V::PerKind, &T::maxLikeness, nullptr, 10, true,
+         ParseMaxLikeness, FormatMaxLikeness, "", {"Most alike", 0, 0, 0, "F, or F1,F2,... one per kind"}},
+        {"like-count", "like_count", "N",
+         "Content with at least N like neighbours, whatever the unlike ones; instead of --threshold (default: unused)",
+         "", V::Whole, &T::likeCount, nullptr, 11, true,
+         ParseLikeCount, FormatLikeCount, "", {"Like neighbours wanted", 0, 254, 1, "a count instead of the threshold"}},
+        {"neighbourhood", "neighbourhood", "NAME",
+         "moore, von-neumann, line on a grid Nx1, or hex: hexagons, wrapped only with an even number of rows "
+         "(default moore)",
+         "moore", V::Name, &T::neighbourhood, nullptr, 4, false,
+         ParseNeighbourhood, FormatNeighbourhood, "moore,von-neumann,line,hex", {"Neighbourhood"}},
+        {"radius", "radius", "R",
+         "Neighbourhood radius, 1 to 5; for the line 1 to 127, 2R + 1 cells at most its length (default 1)",
+         "1", V::Whole, &T::radius, nullptr, 5, true,
+         ParseRadius, FormatRadius, "", {"Radius", 1, 127, 1, "1 to 5; 1 to 127 for the line"}},
+        {"wrap", "wrap", "",
+         "The grid is a torus (default: edges bound it)",
+         "", V::Flag, nullptr, &T::wrap, -1, false,
+         ParseWrap, FormatWrap, "", {"Wrap (torus)"}},
+        {"rule", "rule", "NAME",
+         "window, random, satisfying, sequential, nearest or swap (default window)",
+         "window", V::Name, &T::rule, nullptr, 6, false,
+         ParseRule, FormatRule, "window,random,satisfying,sequential,nearest,swap", {"Rule"}},
+        {"draws", "draws", "NAME",
+         "rejection or indexed (default rejection)",
+         "rejection", V::Name, &T::draws, nullptr, 7, false,
+         ParseDraws, FormatDraws, "rejection,indexed", {"Draws"}},
+        {"preset", "preset", "NAME",
+         "A named set of model options, which the options given override; list prints them all (window, teaching, "
+         "abm-small, abm-large, ring)",
+         "", V::Name, &T::preset, nullptr, -1, false,
+         ParsePreset, FormatPreset, "window,teaching,abm-small,abm-large,ring", {"Preset"}},
+        {"noise", "noise", "P",
+         "Chance, 0 to 1, that a step ends by moving one random agent to a random empty cell (default 0)",
+         "0", V::Number, &T::noise, nullptr, 8, true,
+         ParseNoise, FormatNoise, "", {"Noise", 0, 1, 0.001}},
+    };
+    return options;
+}
+
+const SModelOption* FindModelOption(const std::string& name) {
+    for (const SModelOption& option : ModelOptions())
+        if (name == option.name) return &option;
+    return nullptr;
+}
+
+SParamsProblem CheckModelOptions(const SModelOptionText& given, SWorldParams* params) {
+    try {
+        const SModelOptionText text = WithPreset(given);
+        SWorldParams p;
+        for (const SModelOption& option : ModelOptions()) {
+            if (option.flag != nullptr) {
+                if (text.*option.flag) option.parse("1", text, p);
+            } else if (!(text.*option.text).empty()) {
+                option.parse(text.*option.text, text, p);
+            }
+        }
+        SParamsProblem problem = CheckParams(p);
+        if (!problem && params != nullptr) *params = p;
+        return problem;
+    } catch (const CModelOptionError& e) {
+        return e.Problem();
+    }
+}
+
+SWorldParams MakeParams(const SModelOptionText& text) {
     SWorldParams p;
-    if (!text.size.empty()) {
-        const std::size_t x = text.size.find('x');
-        const std::string w = text.size.substr(0, x);
-        const std::string h = x == std::string::npos ? w : text.size.substr(x + 1);
-        if (!ParseWhole(w, p.width) || !ParseWhole(h, p.height))
-            Bad("--size", QuotedValue(text.size) + " is neither N nor WxH");
-    }
-    p.vacancy = Fraction("--vacancy", text.vacancy, p.vacancy);
-    if (!text.kinds.empty()) {
-        if (!ParseWhole(text.kinds, p.kinds) || p.kinds < 2 || p.kinds > MAX_KINDS)
-            Bad("--kinds", "must be a whole number from 2 to " + std::to_string(MAX_KINDS) + ", not " + QuotedValue(text.kinds));
-        for (int k = 0; k < MAX_KINDS; ++k) p.share[k] = k < p.kinds ? 1.0 / p.kinds : 0.0;
-    }
-    if (!text.share.empty()) {
-        const std::vector<double> shares = Numbers("--share", text.share);
-        const auto given = static_cast<int>(shares.size());
-        if (given != p.kinds - 1 && given != p.kinds)
-            Bad("--share", "give " + std::to_string(p.kinds - 1) + " or " + std::to_string(p.kinds) + " shares for " +
-                               std::to_string(p.kinds) + " kinds, not " + std::to_string(given) + " (" + QuotedValue(text.share) + ")");
-        if (given == p.kinds) {
-            double sum = 0.0;
-            for (double s : shares) sum += s;
-            if (std::abs(sum - 1.0) > 1e-9)
-                Bad("--share", "the " + std::to_string(given) + " shares " + QuotedValue(text.share) + " sum to " +
-                                   ShortestNumber(sum) + ", not 1");
-        }
-        for (int k = 0; k < p.kinds; ++k) p.share[k] = k < given ? shares[static_cast<std::size_t>(k)] : 0.0;
-        if (given == p.kinds - 1) {
-            double rest = 1.0;
-            for (double s : shares) rest -= s;
-            p.share[p.kinds - 1] = rest;
-        }
-    }
-    if (!text.threshold.empty()) {
-        const char first = text.threshold[0];
-        const bool drawn = (first >= 'a' && first <= 'z') && ParseThresholdDraw(text.threshold, p);
-        if (!drawn) PerKind("--threshold", text.threshold, p.kinds, p.threshold);
-    }
-    if (!text.maxLikeness.empty()) PerKind("--max-likeness", text.maxLikeness, p.kinds, p.maxLikeness);
-    if (!text.likeCount.empty()) {
-        if (!text.threshold.empty())
-            Bad("--like-count", "counts like neighbours instead of a share; give it or --threshold, not both");
-        if (!ParseWhole(text.likeCount, p.likeCount))
-            Bad("--like-count", QuotedValue(text.likeCount) + " is not a whole number");
-    }
-    if (!text.neighbourhood.empty()) {
-        if (text.neighbourhood == "moore")
-            p.neighbourhood = ENeighbourhood::Moore;
-        else if (text.neighbourhood == "von-neumann")
-            p.neighbourhood = ENeighbourhood::VonNeumann;
-        else if (text.neighbourhood == "line")
-            p.neighbourhood = ENeighbourhood::Line;
-        else if (text.neighbourhood == "hex")
-            p.neighbourhood = ENeighbourhood::Hex;
-        else
-            Bad("--neighbourhood", QuotedValue(text.neighbourhood) + " is not moore, von-neumann, line or hex");
-    }
-    if (!text.radius.empty() && !ParseWhole(text.radius, p.radius))
-        Bad("--radius", QuotedValue(text.radius) + " is not a whole number");
-    p.wrap = text.wrap;
-    if (!text.rule.empty()) {
-        if (text.rule == "window")
-            p.rule = ERule::Window;
-        else if (text.rule == "random")
-            p.rule = ERule::Random;
-        else if (text.rule == "satisfying")
-            p.rule = ERule::Satisfying;
-        else if (text.rule == "sequential")
-            p.rule = ERule::Sequential;
-        else if (text.rule == "nearest")
-            p.rule = ERule::Nearest;
-        else if (text.rule == "swap")
-            p.rule = ERule::Swap;
-        else
-            Bad("--rule",
-                "unknown rule " + QuotedValue(text.rule) + " (use window, random, satisfying, sequential, nearest or swap)");
-    }
-    if (!text.draws.empty()) {
-        if (text.draws == "rejection")
-            p.draws = EDraws::Rejection;
-        else if (text.draws == "indexed")
-            p.draws = EDraws::Indexed;
-        else
-            Bad("--draws", QuotedValue(text.draws) + " is neither rejection nor indexed");
-    }
-    p.noise = Fraction("--noise", text.noise, p.noise);
-    const std::string problem = Validate(p);
-    if (!problem.empty()) throw CLabError(EXIT_USAGE, problem);
+    SParamsProblem problem = CheckModelOptions(text, &p);
+    if (problem) throw CModelOptionError(std::move(problem));
     return p;
 }
 
 std::string DescribeParams(const SWorldParams& p) {
-    const SWorldParams window;
     std::string text;
-    const auto add = [&](const std::string& option) { text += (text.empty() ? "" : " ") + option; };
-    if (p.width != window.width || p.height != window.height)
-        add("--size " + (p.width == p.height ? std::to_string(p.width)
-                                             : std::to_string(p.width) + "x" + std::to_string(p.height)));
-    if (p.vacancy != window.vacancy) add("--vacancy " + ShortestNumber(p.vacancy));
-    if (p.kinds != window.kinds) add("--kinds " + std::to_string(p.kinds));
-    if (!EqualShares(p)) add("--share " + SharesText(p));
-    const std::string threshold = ThresholdText(p);
-    if (p.likeCount >= 0) {
-        add("--like-count " + std::to_string(p.likeCount));
-    } else if (threshold != ShortestNumber(window.threshold[0])) {
-        add("--threshold " + threshold);
+    for (const SModelOption& option : ModelOptions()) {
+        const std::string value = option.format(p);
+        if (value.empty()) continue;
+        text += (text.empty() ? "--" : " --") + std::string(option.name) +
+                (option.flag != nullptr ? std::string() : " " + value);
     }
-    const std::string most = MaxLikenessText(p);
-    if (most != "1") add("--max-likeness " + most);
-    if (p.neighbourhood != window.neighbourhood) add(std::string("--neighbourhood ") + NeighbourhoodName(p.neighbourhood));
-    if (p.radius != window.radius) add("--radius " + std::to_string(p.radius));
-    if (p.wrap) add("--wrap");
-    if (p.rule != window.rule) add(std::string("--rule ") + RuleName(p.rule));
-    if (p.draws != window.draws) add(std::string("--draws ") + DrawsName(p.draws));
-    if (p.noise != window.noise) add("--noise " + ShortestNumber(p.noise));
     return text;
 }
 
@@ -336,16 +443,14 @@ std::string PresetList() {
 }
 
 bool SModelOptionText::Given() const {
-    if (wrap) return true;
-    for (const SModelOptionField& field : MODEL_OPTION_FIELDS)
-        if (!(this->*field.text).empty()) return true;
+    for (const SModelOption& option : ModelOptions())
+        if (option.flag != nullptr ? this->*option.flag : !(this->*option.text).empty()) return true;
     return false;
 }
 
 std::string* ModelOptionField(SModelOptionText& text, const std::string& name) {
-    for (const SModelOptionField& field : MODEL_OPTION_FIELDS)
-        if (name == field.name) return &(text.*field.text);
-    return nullptr;
+    const SModelOption* option = FindModelOption(name);
+    return option != nullptr && option->text != nullptr ? &(text.*option->text) : nullptr;
 }
 
 SModelOptionText WithPreset(const SModelOptionText& text) {
@@ -363,14 +468,14 @@ SModelOptionText WithPreset(const SModelOptionText& text) {
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string& option = words[i];
         if (option.empty()) continue;
-        if (option == "--wrap") {
-            out.wrap = true;
+        const SModelOption* row = option.rfind("--", 0) == 0 ? FindModelOption(option.substr(2)) : nullptr;
+        if (row != nullptr && row->flag != nullptr) {
+            out.*row->flag = true;
             continue;
         }
         const std::string& value = words.at(i + 1);
         ++i;
-        std::string* field =
-            option.rfind("--", 0) == 0 && option != "--preset" ? ModelOptionField(out, option.substr(2)) : nullptr;
+        std::string* field = row != nullptr && option != "--preset" ? &(out.*row->text) : nullptr;
         if (field == nullptr) throw std::logic_error("preset " + text.preset + " names " + option);
         // A count and a threshold exclude each other: the one given wins.
         if (option == "--threshold" && !text.likeCount.empty()) continue;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <ctime>
 
+#include "command/model_option_line.h"
 #include "run/lab_error.h"
 #include "run/memory_limit.h"
 #include "run/progress.h"

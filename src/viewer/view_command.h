@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "run/command_line.h"
+#include "command/command_line.h"
 #include "run/model_options.h"
 #include "viewer/core/view_options.h"
 

@@ -15,6 +15,7 @@
 
 #include "output/json_text.h"
 #include "run/model_options.h"
+#include "run/number_text.h"
 #include "run/start_time.h"
 #include "viewer/core/keymap.h"
 #include "viewer/core/pace.h"
@@ -206,6 +207,26 @@ EMSCRIPTEN_KEEPALIVE double hv_bytes_size() { return static_cast<double>(bytes.s
 
 // The cell under device pixel (x, y) of the last grid: the viewer's two lines.
 EMSCRIPTEN_KEEPALIVE const char* hv_cell(int x, int y) { return Out(Json(run->CellLines(x, y))); }
+
+// The model's options for the page's form, one object a row of the table
+// (run/model_options.h), in its order: the name (the address's parameter), the
+// help, the window's value, the choices of a name, and the control's label,
+// bounds, step and hint.
+EMSCRIPTEN_KEEPALIVE const char* hv_options() {
+    std::string json = "[";
+    for (const SModelOption& option : ModelOptions()) {
+        std::vector<std::string> choices;
+        for (const std::string& choice : SplitText(option.choices, ','))
+            if (!choice.empty()) choices.push_back(choice);
+        const SModelControl& c = option.control;
+        json += std::string(json.size() > 1 ? "," : "") + "{\"name\":" + Json(option.name) +
+                ",\"help\":" + Json(option.help) + ",\"window\":" + Json(option.window) +
+                ",\"flag\":" + (option.flag != nullptr ? "true" : "false") + ",\"choices\":" + Json(choices) +
+                ",\"label\":" + Json(c.label) + ",\"least\":" + ShortestNumber(c.least) + ",\"most\":" + ShortestNumber(c.most) +
+                ",\"step\":" + ShortestNumber(c.step) + ",\"hint\":" + Json(c.hint) + "}";
+    }
+    return Out(json + "]");
+}
 
 // Everything the page shows in text, as JSON.
 EMSCRIPTEN_KEEPALIVE const char* hv_info() {

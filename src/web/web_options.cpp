@@ -20,16 +20,6 @@ std::optional<bool> ParseFlag(const std::string& value) {
     return std::nullopt;
 }
 
-// The model's problem, if any, with only these texts given.
-std::optional<std::string> ModelProblem(const SModelOptionText& text) {
-    try {
-        MakeParams(text);
-        return std::nullopt;
-    } catch (const CLabError& e) {
-        return std::string(e.what());
-    }
-}
-
 bool ParseStep(const std::string& text, std::int64_t& step) {
     if (text.empty() || text.size() > 13 || text.find_first_not_of("0123456789") != std::string::npos) return false;
     step = std::stoll(text);
@@ -55,7 +45,9 @@ SWebOptions ParseWebOptions(const std::vector<std::pair<std::string, std::string
     };
 
     for (const auto& [name, value] : parameters) {
-        if (std::string* field = ModelOptionField(model, name)) {
+        const SModelOption* row = FindModelOption(name);
+        if (row != nullptr && row->text != nullptr) {
+            std::string* field = &(model.*row->text);
             if (value.empty()) {
                 bad(name, value, "--" + name + ": no value");
             } else {
@@ -70,9 +62,9 @@ SWebOptions ParseWebOptions(const std::vector<std::pair<std::string, std::string
             else
                 bad(name, value, "neither a second from 0 to " + std::to_string(LAST_SEED) +
                                      " nor a UTC date YYYY-MM-DD HH:MM:SS");
-        } else if (name == "wrap") {
-            if (std::optional<bool> wrap = ParseFlag(value))
-                model.wrap = *wrap;
+        } else if (row != nullptr) {
+            if (std::optional<bool> flag = ParseFlag(value))
+                model.*row->flag = *flag;
             else
                 bad(name, value, "neither 1 nor 0");
         } else if (name == "change") {
@@ -105,17 +97,18 @@ SWebOptions ParseWebOptions(const std::vector<std::pair<std::string, std::string
     // Some values make a world only with others (no empty cell needs the swap
     // rule): the model is checked whole, and the option each problem names
     // goes back to its default until the rest make a world.
-    while (std::optional<std::string> problem = ModelProblem(model)) {
-        std::string culprit = given.empty() ? "" : given.back();
-        for (const std::string& name : given)
-            if (problem->rfind("--" + name + ":", 0) == 0) culprit = name;
+    // The problem names its option; one not given (a default that the others
+    // make wrong), or several together, put the last one given back.
+    while (const SParamsProblem problem = CheckModelOptions(model)) {
+        const bool named = std::find(given.begin(), given.end(), problem.option) != given.end();
+        const std::string culprit = named ? problem.option : given.empty() ? "" : given.back();
         if (culprit.empty()) {
-            options.problems.push_back(*problem + "; the window's model instead");
+            options.problems.push_back(problem.text + "; the window's model instead");
             model = SModelOptionText{};
             break;
         }
         std::string* field = ModelOptionField(model, culprit);
-        bad(culprit, *field, *problem);
+        bad(culprit, *field, problem.text);
         field->clear();
         given.erase(std::find(given.begin(), given.end(), culprit));
     }
@@ -164,18 +157,10 @@ SWebOptions ParseWebOptions(const std::vector<std::pair<std::string, std::string
 
 std::string WebQuery(const SViewOptions& view, const std::vector<SThresholdChange>& changes, std::int64_t step) {
     std::string query = "seed=" + std::to_string(view.seed);
-    // DescribeParams says "--size 40 --wrap ...": the same names, as parameters.
-    const std::string model = DescribeParams(view.params);
-    std::size_t at = 0;
-    while (at < model.size()) {
-        const std::size_t dashes = model.find("--", at);
-        if (dashes == std::string::npos) break;
-        std::size_t end = model.find(" --", dashes + 2);
-        if (end == std::string::npos) end = model.size();
-        const std::string option = model.substr(dashes + 2, end - dashes - 2);
-        const std::size_t space = option.find(' ');
-        query += "&" + (space == std::string::npos ? option + "=1" : option.substr(0, space) + "=" + option.substr(space + 1));
-        at = end;
+    // The options that differ from the window's, as DescribeParams gives them.
+    for (const SModelOption& option : ModelOptions()) {
+        const std::string value = option.format(view.params);
+        if (!value.empty()) query += std::string("&") + option.name + "=" + value;
     }
     // Every change, those still ahead too: the link's run has the same future.
     for (const SThresholdChange& c : changes) query += "&change=" + ChangeOption(c).substr(9);  // after "--change "

@@ -68,6 +68,10 @@ plant src/run/run.cpp '#include <SDL.h>'
 expect 1 'run.cpp:2: #include <SDL.h>: only the display layer names SDL' "SDL named outside the display layer"
 
 copy
+plant src/run/model_options.cpp '#include <CLI/CLI.hpp>'
+expect 1 'model_options.cpp:2: #include <CLI/CLI.hpp>: only the command layers name CLI11' "CLI11 named in the run layer"
+
+copy
 plant bench/scaling.cpp '#include "tests/model/grid_fixture.h"'
 expect 1 'bench may not include tests' "a benchmark reaching into the tests"
 

@@ -1,7 +1,6 @@
 // The model options as typed: every parameter the engine takes comes back
 // from the options that describe it, presets fill in what is not given, and
 // the drawn thresholds read as written.
-#include <CLI/CLI.hpp>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -13,13 +12,6 @@
 #include "run/model_options.h"
 
 namespace {
-
-// Every text of the options, named, for comparing two of them.
-std::string DescribeText(const SModelOptionText& text) {
-    std::string out = text.wrap ? "wrap" : "";
-    for (const SModelOptionField& field : MODEL_OPTION_FIELDS) out += std::string(" ") + field.name + "=" + text.*field.text;
-    return out;
-}
 
 // Reads "--size 30 --wrap --threshold 0.3,0.4" as a command line would.
 SModelOptionText Typed(const std::string& line) {
@@ -44,36 +36,6 @@ SModelOptionText Typed(const std::string& line) {
 // The options DescribeParams writes make the same parameters again, and
 // describe them the same way: the repeat commands of the viewer and the sweep
 // rely on it.
-// Every option a command declares that takes a value is in the table by the
-// same name, and fills the same text there as on the command line.
-TEST(ModelOptionsTest, TheTableNamesEveryOptionAndItsText) {
-    SModelOptionText parsed;
-    CLI::App app;
-    AddModelOptions(app, parsed);
-    int named = 0;
-    for (const CLI::Option* option : app.get_options()) {
-        if (option->get_expected_min() == 0 || option->get_lnames().empty()) continue;  // --help, --wrap
-        const std::string name = option->get_lnames().front();
-        SCOPED_TRACE(name);
-        const std::string value = "v-" + name;
-        parsed = {};
-        CLI::App again;
-        AddModelOptions(again, parsed);
-        std::vector<std::string> args = {value, "--" + name};  // CLI11 parses a vector from its end
-        again.parse(args);
-        SModelOptionText byName;
-        std::string* field = ModelOptionField(byName, name);
-        ASSERT_NE(field, nullptr);
-        *field = value;
-        EXPECT_EQ(DescribeText(byName), DescribeText(parsed));
-        ++named;
-    }
-    EXPECT_EQ(named, static_cast<int>(std::size(MODEL_OPTION_FIELDS)));
-    SModelOptionText text;
-    EXPECT_EQ(ModelOptionField(text, "wrap"), nullptr);
-    EXPECT_EQ(ModelOptionField(text, "sizes"), nullptr);
-}
-
 TEST(ModelOptionsTest, DescriptionsMakeTheSameParametersAgain) {
     const char* lines[] = {
         "",
@@ -179,6 +141,10 @@ TEST(ModelOptionsTest, PresetsFillWhatIsNotGiven) {
         EXPECT_EQ(DescribeParams(MakeParams(Typed(std::string("--preset ") + preset.name))),
                   DescribeParams(MakeParams(Typed(preset.options))));
     }
+    // The browser's choices of a preset are the presets.
+    std::string names;
+    for (const SPreset& preset : Presets()) names += (names.empty() ? "" : ",") + std::string(preset.name);
+    EXPECT_EQ(FindModelOption("preset")->choices, names);
     const SWorldParams teaching = MakeParams(Typed("--preset teaching --size 50 --threshold 0.4"));
     EXPECT_EQ(teaching.width, 50);
     EXPECT_EQ(teaching.threshold[0], 0.4);
@@ -198,6 +164,51 @@ TEST(ModelOptionsTest, PresetsFillWhatIsNotGiven) {
         EXPECT_EQ(std::string(e.what()),
                   "--preset: unknown preset 'textbook' (use window, teaching, abm-small, abm-large, ring, or list)");
     }
+}
+
+// Every problem names the option to blame as data, beside the line the lab
+// says; a problem of several options together names none.
+TEST(ModelOptionsTest, ProblemsNameTheirOption) {
+    struct SCase {
+        const char* line;
+        const char* option;
+        const char* text;
+    };
+    const SCase cases[] = {
+        {"--vacancy x", "vacancy", "--vacancy: 'x' is not a number"},
+        {"--vacancy 2", "vacancy", "--vacancy: must lie strictly between 0 and 1, not 2"},
+        {"--size 4x", "size", "--size: '4x' is neither N nor WxH"},
+        {"--kinds 9", "kinds", "--kinds: must be a whole number from 2 to 8, not '9'"},
+        {"--threshold uniform:0.5", "threshold", "--threshold: 'uniform:0.5' is not uniform:A:B"},
+        {"--threshold 0.3 --like-count 2", "like-count",
+         "--like-count: counts like neighbours instead of a share; give it or --threshold, not both"},
+        {"--size 4 --radius 3", "radius",
+         "--radius: 3 is too large for a 4x4 grid (each side needs at least 7 cells)"},
+        {"--rule swap --vacancy 0 --noise 0.1", "noise",
+         "--noise: moves an agent to an empty cell, and --vacancy 0 leaves none"},
+        {"--preset textbook", "preset",
+         "--preset: unknown preset 'textbook' (use window, teaching, abm-small, abm-large, ring, or list)"},
+        {"--size 4 --share 0.02 --vacancy 0.3", "", "--vacancy 0.3 and --share 0.02 leave no agent of kind 1"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.line);
+        const SParamsProblem problem = CheckModelOptions(Typed(c.line));
+        EXPECT_TRUE(problem);
+        EXPECT_EQ(problem.option, c.option);
+        EXPECT_EQ(problem.text, c.text);
+        try {
+            MakeParams(Typed(c.line));
+            ADD_FAILURE() << "taken";
+        } catch (const CModelOptionError& e) {
+            EXPECT_EQ(e.Status(), EXIT_USAGE);
+            EXPECT_EQ(std::string(e.what()), c.text);
+            EXPECT_EQ(e.Problem().option, c.option);
+        }
+    }
+    SWorldParams p;
+    EXPECT_FALSE(CheckModelOptions(Typed("--size 30 --rule random"), &p));
+    EXPECT_EQ(p.width, 30);
+    EXPECT_EQ(p.rule, ERule::Random);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 'use strict';
 
 const assert = require('node:assert/strict');
-const { spawn } = require('node:child_process');
+const { execFileSync, spawn } = require('node:child_process');
 const path = require('node:path');
 const { after, before, describe, it } = require('node:test');
 const t = require('./support.js');
@@ -98,6 +98,29 @@ describe('the address', () => {
       throw new Error(e.message + ': ' + JSON.stringify(await page.evaluate(() => [document.getElementById('seed').value,
         window.halvarine.info && window.halvarine.info.seed, window.halvarine.problems, document.activeElement.outerHTML])));
     });
+    await page.close();
+  });
+
+  // The form is made from the engine's table of model options: a control for
+  // each of the lab's model options, with its help, holding the window's value.
+  it('has a control for every model option of the lab', async () => {
+    const page = await t.open(browser, 'seed=42&paused=1');
+    await t.atStep(page, 0);
+    const rows = await page.evaluate(() => window.halvarine.options);
+    const help = execFileSync(t.LAB, ['replay', '--help'], { encoding: 'utf8' }).replace(/\s+/g, ' ');
+    const declared = [...help.matchAll(/ --([a-z-]+)/g)].map((m) => m[1]);
+    for (const row of rows) {
+      assert.ok(declared.includes(row.name), row.name);
+      assert.ok(help.includes(row.help.replace(/\s+/g, ' ')), row.name);
+      const control = await page.$eval('#model-' + row.name,
+        (e) => ({ tag: e.tagName, type: e.type, value: e.value, checked: e.checked, title: e.title,
+          choices: [...(e.options || [])].map((o) => o.value) }));
+      if (row.flag) assert.equal(control.checked, false, row.name);
+      else assert.equal(control.value, row.window, row.name);
+      if (row.choices.length > 0) assert.deepEqual(control.choices.filter((c) => c !== ''), row.choices, row.name);
+    }
+    for (const name of ['size', 'vacancy', 'threshold', 'rule', 'wrap', 'preset', 'noise'])
+      assert.ok(rows.some((r) => r.name === name), name);
     await page.close();
   });
 

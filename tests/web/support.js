@@ -109,4 +109,4 @@ function labArgs(query) {
 }
 
 module.exports = { launch, open, atStep, press, replayLines, replayFile, download, assertSamePixels, labArgs,
-  tempDir, WEB, PAGE };
+  tempDir, WEB, PAGE, LAB };

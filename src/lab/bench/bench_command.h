@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "run/command_line.h"
+#include "command/command_line.h"
 
 struct SBenchCommandLine : SCommandLine {
     bool quick = false;  // fewer runs in every group (a signature of its own)

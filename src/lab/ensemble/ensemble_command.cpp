@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "command/model_option_line.h"
 #include "lab/ensemble/ensemble.h"
 #include "output/csv_writer.h"
 #include "output/ensemble_summary.h"

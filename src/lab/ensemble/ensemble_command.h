@@ -6,7 +6,7 @@
 #include <string>
 
 #include "lab/ensemble/ensemble.h"
-#include "run/command_line.h"
+#include "command/command_line.h"
 #include "run/model_options.h"
 
 struct SEnsembleCommandLine : SCommandLine {

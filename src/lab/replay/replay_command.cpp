@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "command/model_option_line.h"
 #include "lab/sweep/sweep_resume.h"
 #include "output/csv_writer.h"
 #include "output/gif_writer.h"

@@ -11,7 +11,7 @@
 #include "engine/metrics.h"
 #include "engine/params.h"
 #include "lab/sweep/sweep_run.h"
-#include "run/command_line.h"
+#include "command/command_line.h"
 #include "run/model_options.h"
 #include "run/start_time.h"
 #include "run/threshold_change.h"

@@ -13,6 +13,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "command/model_option_line.h"
 #include "lab/sweep/sweep_plot.h"
 #include "lab/sweep/sweep_resume.h"
 #include "lab/sweep/sweep_summary.h"

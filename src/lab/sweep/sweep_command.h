@@ -12,7 +12,7 @@
 #include "lab/sweep/sweep_plan.h"
 #include "lab/sweep/sweep_run.h"
 #include "parallel/parallel.h"
-#include "run/command_line.h"
+#include "command/command_line.h"
 
 struct SSweepCommandLine : SCommandLine {
     SSweepText text;

@@ -103,37 +103,23 @@ SSweepPlan MakePlan(const SSweepText& text) {
     plan.seed = static_cast<std::uint32_t>(text.seed);
     plan.maxSteps = text.maxSteps;
 
-    // Each option's values; the points are their product, the first option
-    // outermost.
-    struct SAxis {
-        const char* name;
-        const std::string* text;
-        bool numeric;
-        std::string SModelOptionText::*field;
-    };
-    const SAxis axes[] = {
-        {"size", &text.model.size, true, &SModelOptionText::size},
-        {"vacancy", &text.model.vacancy, true, &SModelOptionText::vacancy},
-        {"share", &text.model.share, true, &SModelOptionText::share},
-        {"threshold", &text.model.threshold, true, &SModelOptionText::threshold},
-        {"neighbourhood", &text.model.neighbourhood, false, &SModelOptionText::neighbourhood},
-        {"radius", &text.model.radius, true, &SModelOptionText::radius},
-        {"rule", &text.model.rule, false, &SModelOptionText::rule},
-        {"draws", &text.model.draws, false, &SModelOptionText::draws},
-        {"noise", &text.model.noise, true, &SModelOptionText::noise},
-        {"kinds", &text.model.kinds, true, &SModelOptionText::kinds},
-        {"max-likeness", &text.model.maxLikeness, true, &SModelOptionText::maxLikeness},
-        {"like-count", &text.model.likeCount, true, &SModelOptionText::likeCount},
-    };
+    // Each swept option's values; the points are their product, the first
+    // axis outermost.
+    std::vector<const SModelOption*> axes;
+    for (const SModelOption& option : ModelOptions())
+        if (option.sweepAxis >= 0) axes.push_back(&option);
+    std::sort(axes.begin(), axes.end(),
+              [](const SModelOption* a, const SModelOption* b) { return a->sweepAxis < b->sweepAxis; });
     std::vector<std::vector<std::string>> values;
     std::int64_t points = 1;
-    for (const SAxis& axis : axes) {
-        const std::string option = std::string("--") + axis.name;
-        std::vector<std::string> list = axis.text->empty()                  ? std::vector<std::string>{""}
-                                        : std::string(axis.name) == "threshold" ? ExpandThresholds(*axis.text)
-                                                                                : ExpandList(option, *axis.text, axis.numeric);
+    for (const SModelOption* axis : axes) {
+        const std::string option = std::string("--") + axis->name;
+        const std::string& given = text.model.*axis->text;
+        std::vector<std::string> list = given.empty()                         ? std::vector<std::string>{""}
+                                        : axis->value == EModelValue::Threshold ? ExpandThresholds(given)
+                                                                                : ExpandList(option, given, axis->range);
         if (list.size() > 1) {
-            plan.varying.push_back(SVaryingOption{axis.name, list});
+            plan.varying.push_back(SVaryingOption{axis->name, list});
             points *= static_cast<std::int64_t>(list.size());
             if (points * text.runs > MAX_RUNS_UNASKED && !text.yes)
                 Bad("--runs", "the sweep would make more than " + std::to_string(MAX_RUNS_UNASKED) +
@@ -148,16 +134,14 @@ SSweepPlan MakePlan(const SSweepText& text) {
     // Odometer over the axes, the last one fastest.
     std::vector<std::size_t> at(values.size(), 0);
     for (std::int64_t p = 0; p < points; ++p) {
-        SModelOptionText one;
-        one.wrap = text.model.wrap;
-        one.preset = text.model.preset;
+        // What is not swept is the same at every point (a flag, the preset).
+        SModelOptionText one = text.model;
         for (std::size_t a = 0; a < values.size(); ++a) {
             std::string value = values[a][at[a]];
             // Values per kind in a list are written F1/F2/..., as are a mix's levels.
-            const std::string name = axes[a].name;
-            if (name == "threshold" || name == "share" || name == "max-likeness")
+            if (axes[a]->value == EModelValue::PerKind || axes[a]->value == EModelValue::Threshold)
                 std::replace(value.begin(), value.end(), '/', ',');
-            one.*(axes[a].field) = value;
+            one.*(axes[a]->text) = value;
         }
         plan.points.push_back(MakeParams(one));
         for (std::size_t a = values.size(); a-- > 0;) {

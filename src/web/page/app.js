@@ -3,30 +3,20 @@
 // worker, so stepping never holds up the page.
 'use strict';
 
-// The model's options, by the lab's names (docs/lab.md, Model options): one
-// row each. kind: text, number, select, flag; `value` is the window's model.
-const MODEL_CONTROLS = [
-  { name: 'size', label: 'Size', kind: 'text', value: '40', hint: 'N or WxH, 4 to 10000 a side' },
-  { name: 'vacancy', label: 'Vacancy', kind: 'number', value: '0.1', min: 0, max: 1, step: 0.01 },
-  { name: 'preset', label: 'Preset', kind: 'select', value: '',
-    choices: ['', 'window', 'teaching', 'abm-small', 'abm-large', 'ring'] },
-  { name: 'kinds', label: 'Kinds', kind: 'number', value: '2', min: 2, max: 8, step: 1 },
-  { name: 'share', label: 'Shares', kind: 'text', value: '0.5', hint: 'kind 1\'s share, or F1,F2,... one per kind' },
-  { name: 'threshold', label: 'Start threshold', kind: 'text', value: '0.3',
-    hint: 'F, F1,F2,... one per kind, uniform:A:B, normal:MEAN:SD or mix:F1@S1,F2@S2' },
-  { name: 'max-likeness', label: 'Most alike', kind: 'text', value: '1', hint: 'F, or F1,F2,... one per kind' },
-  { name: 'like-count', label: 'Like neighbours wanted', kind: 'number', value: '', min: 0, max: 254, step: 1,
-    hint: 'a count instead of the threshold' },
-  { name: 'neighbourhood', label: 'Neighbourhood', kind: 'select', value: 'moore',
-    choices: ['moore', 'von-neumann', 'line'] },
-  { name: 'radius', label: 'Radius', kind: 'number', value: '1', min: 1, max: 127, step: 1,
-    hint: '1 to 5; 1 to 127 for the line' },
-  { name: 'wrap', label: 'Wrap (torus)', kind: 'flag', value: '' },
-  { name: 'rule', label: 'Rule', kind: 'select', value: 'window',
-    choices: ['window', 'random', 'satisfying', 'sequential', 'nearest', 'swap'] },
-  { name: 'draws', label: 'Draws', kind: 'select', value: 'rejection', choices: ['rejection', 'indexed'] },
-  { name: 'noise', label: 'Noise', kind: 'number', value: '0', min: 0, max: 1, step: 0.001 },
-];
+// The model's options, one row each as the engine's table has them
+// (hv_options): sent by the worker once the engine is loaded.
+let modelControls = [];
+
+// A row as the form shows it. kind: text, number, select, flag; `value` is
+// the window's model.
+function controlOf(row) {
+  const kind = row.flag ? 'flag' : row.choices.length > 0 ? 'select' : row.step > 0 ? 'number' : 'text';
+  const control = { name: row.name, label: row.label, kind, value: row.window };
+  if (kind === 'select') control.choices = row.window === '' ? ['', ...row.choices] : row.choices;
+  if (kind === 'number') Object.assign(control, { min: row.least, max: row.most, step: row.step });
+  if (row.hint) control.hint = row.hint;
+  return control;
+}
 
 // The viewer's actions (viewer/core/keymap.h, EAction) and keys (EKey).
 const ACTION = { None: 0, TogglePause: 1, StepForward: 2, StepBack: 3, Faster: 4, Slower: 5, ThresholdUp: 6,
@@ -38,6 +28,7 @@ const state = {
   worker: null,
   info: null,        // the last frame's texts
   problems: [],      // the address's bad parameters
+  options: [],       // the engine's model options, as hv_options gives them
   framesDrawn: 0,
   pending: null,     // the newest frame, waiting for the screen's refresh
   requests: new Map(),
@@ -117,6 +108,7 @@ async function start() {
 function receive(m) {
   switch (m.type) {
     case 'ready':
+      buildModelControls(m.options);
       send({ type: 'open', query: addressQuery() });
       sendSize();
       break;
@@ -234,9 +226,11 @@ function linkFor(info) { return location.href.split(/[?#]/)[0] + '?' + info.quer
 
 // ---- Controls ----------------------------------------------------------------
 
-function buildControls() {
+function buildModelControls(rows) {
+  state.options = rows;
+  modelControls = rows.map(controlOf);
   const box = $('controls');
-  for (const control of MODEL_CONTROLS) {
+  for (const control of modelControls) {
     const id = 'model-' + control.name;
     const label = Object.assign(document.createElement('label'), { htmlFor: id, textContent: control.label });
     let input;
@@ -255,6 +249,9 @@ function buildControls() {
     if (control.hint) input.title = control.hint;
     box.append(label, input);
   }
+}
+
+function buildControls() {
   const row = $('threshold-row');
   const label = Object.assign(document.createElement('label'), { htmlFor: 'threshold', textContent: 'Threshold' });
   const range = Object.assign(document.createElement('input'), { type: 'range', id: 'threshold', min: 0, step: 1 });
@@ -280,7 +277,7 @@ function updateThreshold(info) {
 // The form shows the model the run was started with.
 function fillForm(info) {
   const given = new URLSearchParams(info.query);
-  for (const control of MODEL_CONTROLS) {
+  for (const control of modelControls) {
     const input = $('model-' + control.name);
     const value = given.has(control.name) ? given.get(control.name) : control.value;
     if (control.kind === 'flag') input.checked = given.has(control.name) && value !== '0';
@@ -291,7 +288,7 @@ function fillForm(info) {
 
 function formQuery(seed) {
   const lines = ['seed=' + seed];
-  for (const control of MODEL_CONTROLS) {
+  for (const control of modelControls) {
     const input = $('model-' + control.name);
     if (control.kind === 'flag') {
       if (input.checked) lines.push(control.name + '=1');

@@ -86,7 +86,7 @@ const handlers = {
       // shows it at once.
       onSeeding: (share, width, height) => postMessage({ type: 'seeding', share, width, height }),
     });
-    postMessage({ type: 'ready' });
+    postMessage({ type: 'ready', options: json(M._hv_options()) });
   },
   open(m) {
     const problems = withString(m.query, (ptr) => json(M._hv_open(ptr)));

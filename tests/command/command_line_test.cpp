@@ -2,7 +2,7 @@
 // option to a typo, the words for an option given without its value, the
 // file options' refusal of a name that promises another format, the checks of
 // whole numbers and flag values, and values quoted on one line.
-#include "run/command_line.h"
+#include "command/command_line.h"
 
 #include <gtest/gtest.h>
 
