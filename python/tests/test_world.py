@@ -72,10 +72,13 @@ def world_lines(world, frames):
 
 
 def kinds_in_picture(png_path, world):
-    """The kind each cell's square shows in a replay's PNG, through the colours of the world's own picture."""
+    """The kind each cell's square shows in a replay's PNG, through the colours of the world's own picture.
+
+    A line's picture is its history, a row a step: its last row is the line as it stands.
+    """
     theirs = np.asarray(Image.open(png_path).convert("RGB"))
-    pitch = theirs.shape[0] // world.grid.shape[0]
-    centres = theirs[pitch // 2::pitch, pitch // 2::pitch]
+    pitch = theirs.shape[1] // world.grid.shape[1]
+    centres = theirs[pitch // 2::pitch, pitch // 2::pitch][-world.grid.shape[0]:]
     colours = {}
     for kind in range(world.kinds + 1):
         seen = {tuple(c) for c in centres[world.grid == kind]}
@@ -261,7 +264,7 @@ def lab_message(lab, args):
 
 @pytest.mark.parametrize("options", [
     {"vacancy": 2}, {"vacancy": 0}, {"share": 1.5}, {"size": 3}, {"size": "x"}, {"size": (40, 10001)},
-    {"threshold": (0.3, 2)}, {"threshold": float("nan")}, {"neighbourhood": "hex"}, {"radius": 9},
+    {"threshold": (0.3, 2)}, {"threshold": float("nan")}, {"neighbourhood": "triangle"}, {"radius": 9},
     {"rule": "fast"}, {"draws": "sometimes"}, {"noise": -0.1}, {"size": 4, "radius": 3}, {"size": 4, "share": 0.02, "vacancy": 0.3},
 ])
 def test_bad_options_raise_the_labs_message(lab, options):

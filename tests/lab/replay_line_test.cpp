@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/palette.h"
+#include "picture/palette.h"
 #include "engine/world.h"
 #include "output/picture.h"
 #include "tests/lab/lab_support.h"
