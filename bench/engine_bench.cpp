@@ -1,23 +1,17 @@
 // The engine's speed and memory: whole runs at the window's settings, steps of
 // a million-cell world, and what such a world holds.
 #include <benchmark/benchmark.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <numeric>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/peak_memory.h"
 #include "engine/world.h"
 
 namespace {
@@ -177,53 +171,16 @@ void BM_MemoryLatency(benchmark::State& state) {
 }
 BENCHMARK(BM_MemoryLatency)->Arg(4)->Arg(8)->Arg(128);
 
-// Kilobytes of a /proc/self/status line ("VmRSS:", "VmHWM:"), or -1.
-long StatusKilobytes(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.compare(0, std::strlen(field), field) == 0) return std::stol(line.substr(std::strlen(field)));
-    return -1;
-}
-
 // How far the resident memory of a fresh process rises while it makes,
 // seeds and runs a 1000 x 1000 world to convergence, in bytes a cell; -1 where
-// the system does not tell. A child process, so that nothing this process has
-// allocated or freed before blurs the figure.
+// the system does not tell.
 double PeakResidentBytesPerCell(std::uint32_t seed) {
-    int channel[2];
-    if (pipe(channel) != 0) return -1.0;
-    const pid_t child = fork();
-    if (child < 0) return -1.0;
-    if (child == 0) {
-        // Free memory this process inherited goes back to the system first,
-        // or the world would reuse it without a rise; then 5 resets the peak
-        // to the memory resident now.
-#ifdef __GLIBC__
-        malloc_trim(0);
-#endif
-        double figure = -1.0;
-        if (std::ofstream("/proc/self/clear_refs") << "5") {
-            const long before = StatusKilobytes("VmRSS:");
-            {
-                CWorld world(BigWorld());
-                world.Seed(seed);
-                while (!world.Converged()) world.Step();
-            }
-            const long peak = StatusKilobytes("VmHWM:");
-            if (before >= 0 && peak >= 0)
-                figure = static_cast<double>(peak - before) * 1024.0 / (static_cast<double>(BIG_SIDE) * BIG_SIDE);
-        }
-        const ssize_t written = write(channel[1], &figure, sizeof figure);
-        _exit(written == static_cast<ssize_t>(sizeof figure) ? 0 : 1);
-    }
-    close(channel[1]);
-    double figure = -1.0;
-    if (read(channel[0], &figure, sizeof figure) != static_cast<ssize_t>(sizeof figure)) figure = -1.0;
-    close(channel[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return figure;
+    const double rise = PeakResidentRise([seed] {
+        CWorld world(BigWorld());
+        world.Seed(seed);
+        while (!world.Converged()) world.Step();
+    });
+    return rise < 0.0 ? rise : rise / (static_cast<double>(BIG_SIDE) * BIG_SIDE);
 }
 
 // What a 1000 x 1000 world holds after a whole run: the capacities of its

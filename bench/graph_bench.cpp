@@ -1,19 +1,13 @@
 // Networks: an edge list of ten million links read from a file, what the
 // graph then holds, and graphs of a million nodes generated from a seed.
 #include <benchmark/benchmark.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <string>
 
+#include "bench/peak_memory.h"
 #include "engine/graph_generators.h"
 #include "input/graph_reader.h"
 
@@ -48,44 +42,11 @@ const std::string& EdgeListFile() {
     return path;
 }
 
-long StatusKilobytes(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.compare(0, std::strlen(field), field) == 0) return std::stol(line.substr(std::strlen(field)));
-    return -1;
-}
-
 // How far a fresh process's resident memory rises while it reads the file, in
-// bytes a link; -1 where the system does not tell. A child process, as for
-// the worlds' figure (engine_bench.cpp).
+// bytes a link; -1 where the system does not tell.
 double PeakResidentBytesPerLink(const std::string& path) {
-    int channel[2];
-    if (pipe(channel) != 0) return -1.0;
-    const pid_t child = fork();
-    if (child < 0) return -1.0;
-    if (child == 0) {
-#ifdef __GLIBC__
-        malloc_trim(0);
-#endif
-        double figure = -1.0;
-        if (std::ofstream("/proc/self/clear_refs") << "5") {
-            const long before = StatusKilobytes("VmRSS:");
-            { const CGraph graph = ReadEdgeList(path); }
-            const long peak = StatusKilobytes("VmHWM:");
-            if (before >= 0 && peak >= 0)
-                figure = static_cast<double>(peak - before) * 1024.0 / static_cast<double>(EDGE_LIST_LINKS);
-        }
-        const ssize_t written = write(channel[1], &figure, sizeof figure);
-        _exit(written == static_cast<ssize_t>(sizeof figure) ? 0 : 1);
-    }
-    close(channel[1]);
-    double figure = -1.0;
-    if (read(channel[0], &figure, sizeof figure) != static_cast<ssize_t>(sizeof figure)) figure = -1.0;
-    close(channel[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return figure;
+    const double rise = PeakResidentRise([&path] { const CGraph graph = ReadEdgeList(path); });
+    return rise < 0.0 ? rise : rise / static_cast<double>(EDGE_LIST_LINKS);
 }
 
 // One iteration reads the file of ten million links into a graph (the file
