@@ -1,6 +1,7 @@
 #include "engine/graph.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -24,7 +25,7 @@ std::uint32_t CGraph::IsolatedNodes() const {
 std::string CGraph::Name(std::uint32_t node) const {
     if (nameEnds_.empty()) return std::to_string(node);
     const std::uint64_t from = node == 0 ? 0 : nameEnds_[node - 1];
-    return nameText_.substr(from, nameEnds_[node] - from);
+    return nameText_.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(nameEnds_[node] - from));
 }
 
 void CGraph::SetNames(std::vector<std::string> names) {
@@ -67,13 +68,13 @@ SGraphFault BuildGraph(std::uint32_t nodes, const std::vector<std::uint32_t>& en
     // a repeat among them would come earlier than the fault at `usable`.
     std::uint64_t usable = links;
     if (links > GRAPH_MOST_LINKS) {
-        fault = {EGraphFault::TooManyLinks, GRAPH_MOST_LINKS, ends[2 * GRAPH_MOST_LINKS]};
+        fault = {EGraphFault::TooManyLinks, GRAPH_MOST_LINKS, ends[static_cast<std::size_t>(2 * GRAPH_MOST_LINKS)]};
         usable = GRAPH_MOST_LINKS;
     }
     std::vector<std::uint32_t> offsets(std::size_t{nodes} + 1, 0);
     for (std::uint64_t i = 0; i < usable; ++i) {
-        const std::uint32_t a = ends[2 * i];
-        const std::uint32_t b = ends[2 * i + 1];
+        const std::uint32_t a = ends[static_cast<std::size_t>(2 * i)];
+        const std::uint32_t b = ends[static_cast<std::size_t>(2 * i + 1)];
         if (a == b) {
             fault = {EGraphFault::SelfLoop, i, a};
             usable = i;
@@ -95,16 +96,16 @@ SGraphFault BuildGraph(std::uint32_t nodes, const std::vector<std::uint32_t>& en
     {
         std::vector<std::uint32_t> next(offsets.begin(), offsets.end() - 1);
         for (std::uint64_t i = 0; i < usable; ++i) {
-            const std::uint32_t a = ends[2 * i];
-            const std::uint32_t b = ends[2 * i + 1];
+            const std::uint32_t a = ends[static_cast<std::size_t>(2 * i)];
+            const std::uint32_t b = ends[static_cast<std::size_t>(2 * i + 1)];
             neighbours[next[a]++] = b;
             neighbours[next[b]++] = a;
         }
     }
     std::vector<std::uint64_t> repeated;
     for (std::uint32_t node = 0; node < nodes; ++node) {
-        const auto first = neighbours.begin() + offsets[node];
-        const auto last = neighbours.begin() + offsets[node + 1];
+        const auto first = neighbours.begin() + static_cast<std::ptrdiff_t>(offsets[node]);
+        const auto last = neighbours.begin() + static_cast<std::ptrdiff_t>(offsets[node + 1]);
         std::sort(first, last);
         for (auto at = first; at + 1 < last; ++at)
             if (at[0] == at[1] && node < at[0]) repeated.push_back(LinkKey(node, at[0]));
@@ -114,10 +115,10 @@ SGraphFault BuildGraph(std::uint32_t nodes, const std::vector<std::uint32_t>& en
         const std::unordered_set<std::uint64_t> twice(repeated.begin(), repeated.end());
         std::unordered_map<std::uint64_t, std::uint64_t> seen;  // key -> its first link
         for (std::uint64_t i = 0; i < usable; ++i) {
-            const std::uint64_t key = LinkKey(ends[2 * i], ends[2 * i + 1]);
+            const std::uint64_t key = LinkKey(ends[static_cast<std::size_t>(2 * i)], ends[static_cast<std::size_t>(2 * i + 1)]);
             if (twice.count(key) == 0) continue;
             const auto [first, fresh] = seen.emplace(key, i);
-            if (!fresh) return {EGraphFault::RepeatedLink, i, ends[2 * i], first->second};
+            if (!fresh) return {EGraphFault::RepeatedLink, i, ends[static_cast<std::size_t>(2 * i)], first->second};
         }
     }
     if (fault.kind != EGraphFault::None) return fault;

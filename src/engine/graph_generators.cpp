@@ -157,9 +157,9 @@ std::vector<std::uint32_t> WattsStrogatzLinks(std::uint32_t n, std::uint32_t k, 
 
 std::vector<std::uint32_t> GnmLinks(std::uint32_t n, std::uint64_t m, CLibcRandom& random) {
     std::unordered_set<std::uint64_t> made;
-    made.reserve(m);
+    made.reserve(static_cast<std::size_t>(m));
     std::vector<std::uint32_t> ends;
-    ends.reserve(2 * m);
+    ends.reserve(static_cast<std::size_t>(2 * m));
     CDegrees degrees(n);
     while (made.size() < m) {
         const std::uint32_t a = Pick(random, n);
@@ -290,7 +290,8 @@ std::string ParseGraphSpec(const std::string& text, SGraphSpec& spec) {
     if (generator == nullptr)
         return "not a generator (ring:N:K, ws:N:K:P, gnm:N:M, ba:N:M, geometric:N:R, grid:W:H)";
     const std::vector<std::string> parts = Split(text);
-    const std::size_t wanted = std::count(generator->form, generator->form + std::char_traits<char>::length(generator->form), ':') + 1;
+    const auto wanted = static_cast<std::size_t>(
+        std::count(generator->form, generator->form + std::char_traits<char>::length(generator->form), ':') + 1);
     if (parts.size() != wanted) return std::string("expected ") + generator->form;
     SGraphSpec read;
     read.generator = generator->generator;

@@ -14,6 +14,14 @@ bool ParseNumber(const std::string& text, double& value) {
     return end == text.c_str() + text.size() && errno == 0 && std::isfinite(value);
 }
 
+bool ParseWholeNumber(const std::string& text, std::int64_t& value) {
+    if (text.empty() || text.find_first_not_of("-0123456789") != std::string::npos) return false;
+    errno = 0;
+    char* end = nullptr;
+    value = std::strtoll(text.c_str(), &end, 10);
+    return errno == 0 && end == text.c_str() + text.size();
+}
+
 std::string ShortestNumber(double value) {
     char text[40];
     // Whole numbers as such ("50", not "5e+01").

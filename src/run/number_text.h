@@ -4,12 +4,16 @@
 // back, the sweep's rows and summary, the metric columns of every CSV).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 // A number in full ("0.3", "1e-2"); false for anything else, or a value that is
 // not finite.
 bool ParseNumber(const std::string& text, double& value);
+// A whole number in full, digits and an optional minus ("-3", "120"); false
+// for anything else or a value beyond 64 bits.
+bool ParseWholeNumber(const std::string& text, std::int64_t& value);
 
 // The shortest decimal that reads back as the same double; whole numbers in
 // full ("50", not "5e+01").

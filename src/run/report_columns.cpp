@@ -1,6 +1,5 @@
 #include "run/report_columns.h"
 
-#include <cerrno>
 #include <cinttypes>
 #include <cmath>
 #include <cstdlib>
@@ -67,14 +66,6 @@ constexpr SColumn TABLE[] = {
 };
 
 static_assert(std::size(TABLE) == static_cast<std::size_t>(EColumn::Dissimilarity) + 1, "a row per EColumn");
-
-bool Whole(const std::string& text, std::int64_t& value) {
-    if (text.empty() || text.find_first_not_of("-0123456789") != std::string::npos) return false;
-    errno = 0;
-    char* end = nullptr;
-    value = std::strtoll(text.c_str(), &end, 10);
-    return errno == 0 && end == text.c_str() + text.size();
-}
 
 bool IsWhole(EColumnFormat format) { return format == F::Whole || format == F::UtcDate; }
 
@@ -172,7 +163,7 @@ std::string RowText(const std::vector<EColumn>& layout, const SFigures& figures)
 
 bool ReadCell(const SColumn& column, const std::string& text, SFigures& figures) {
     if (column.format == F::UtcDate) return false;
-    if (IsWhole(column.format)) return Whole(text, figures.*column.whole);
+    if (IsWhole(column.format)) return ParseWholeNumber(text, figures.*column.whole);
     if (text.empty()) {
         figures.*column.real = std::nan("");
         return true;

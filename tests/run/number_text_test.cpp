@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -26,6 +27,26 @@ TEST(ShortestNumberTest, ReadsBackAsTheSameNumberWithTheFewestDigits) {
     for (const auto& c : cases) {
         EXPECT_EQ(ShortestNumber(c.value), c.text);
         EXPECT_EQ(std::strtod(ShortestNumber(c.value).c_str(), nullptr), c.value) << c.text;
+    }
+}
+
+TEST(ParseWholeNumberTest, TakesOnlyDigitsWithinSixtyFourBits) {
+    const struct {
+        const char* text;
+        bool ok;
+        std::int64_t value;
+    } cases[] = {
+        {"0", true, 0},          {"120", true, 120},      {"-3", true, -3},
+        {"9223372036854775807", true, INT64_MAX},         {"9223372036854775808", false, 0},
+        {"", false, 0},          {"1.0", false, 0},       {" 1", false, 0},
+        {"1e3", false, 0},       {"--1", false, 0},       {"1-", false, 0},
+    };
+    for (const auto& c : cases) {
+        std::int64_t value = -99;
+        EXPECT_EQ(ParseWholeNumber(c.text, value), c.ok) << '"' << c.text << '"';
+        if (c.ok) {
+            EXPECT_EQ(value, c.value) << c.text;
+        }
     }
 }
 

@@ -1,7 +1,6 @@
 #include "lab/sweep/sweep_run.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cinttypes>
 #include <cmath>
 #include <cstdlib>
@@ -15,14 +14,6 @@ namespace {
 
 // Steps between two looks at the stop flag.
 constexpr std::int64_t STOP_CHECK_STEPS = 4096;
-
-bool Whole(const std::string& text, std::int64_t& value) {
-    if (text.empty() || text.find_first_not_of("-0123456789") != std::string::npos) return false;
-    errno = 0;
-    char* end = nullptr;
-    value = std::strtoll(text.c_str(), &end, 10);
-    return errno == 0 && end == text.c_str() + text.size();
-}
 
 }  // namespace
 
@@ -135,7 +126,7 @@ bool ParseSweepRow(const std::string& text, SSweepRow& r, std::string* problem) 
     const int wholeFields[] = {0, 1, 2, 3, 4, 5, 6, 12};
     for (int i = 0; i < 8; ++i) {
         const auto field = static_cast<std::size_t>(wholeFields[i]);
-        if (!Whole(f[field], n[i]))
+        if (!ParseWholeNumber(f[field], n[i]))
             return Refuse(problem, "its " + SweepColumnName(field) + " is not a whole number: " + ShownText(f[field]));
     }
     r.run = n[0];
